@@ -66,10 +66,16 @@ function(morvessa_add_tests)
             target_link_libraries(${exe} PRIVATE ${ARG_LIBS} morvessa_test_support GTest::gmock
                                                  GTest::gtest_main)
             morvessa_target_options(${exe})
+            # Also compiled in, for tests that run outside ctest.
+            target_compile_definitions(${exe} PRIVATE
+                MORVESSA_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                MORVESSA_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
+            # gtest_discover_tests cannot carry a list-valued ENVIRONMENT, so the binary
+            # folder reaches the tests through the compile definition above only.
             gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
                                  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                                  PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 300
-                                 ENVIRONMENT "MORVESSA_SOURCE_DIR=${CMAKE_SOURCE_DIR};MORVESSA_BINARY_DIR=${CMAKE_BINARY_DIR}")
+                                 ENVIRONMENT "MORVESSA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
         endforeach()
     endif()
     if(MORVESSA_BENCH)

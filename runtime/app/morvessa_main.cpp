@@ -1,2 +1,13 @@
 // Program entry of the game.
-int main() { return 0; }
+#include "platform/sdl/sdl_services.h"
+#include "runtime/app/app.h"
+
+int main() {
+    platform::sdl::SdlServices services;
+    if (!services.ok()) {
+        // No display to open a window on: the program ends without a message.
+        return 0;
+    }
+    services.Install();
+    return RunGame();
+}

@@ -1,0 +1,36 @@
+#include "platform/headless/headless_clock.h"
+
+#include <thread>
+
+namespace platform::headless {
+
+int64_t HeadlessClock::Counter() {
+    return counter_.fetch_add(read_step_.load());
+}
+
+bool HeadlessClock::Frequency(int64_t& counts_per_second) {
+    if (!frequency_available_.load()) {
+        return false;
+    }
+    counts_per_second = frequency_.load();
+    return true;
+}
+
+void HeadlessClock::SleepMs(uint32_t milliseconds) {
+    counter_.fetch_add(static_cast<int64_t>(milliseconds) * frequency_.load() / 1000);
+    slept_ms_.fetch_add(milliseconds);
+    // Lets other threads run, as a real sleep would, without waiting for real time.
+    std::this_thread::yield();
+}
+
+bool HeadlessClock::RequestTimerResolution(uint32_t milliseconds) {
+    requested_resolution_.store(milliseconds);
+    return true;
+}
+
+void HeadlessClock::SetFrequency(int64_t counts_per_second, bool available) {
+    frequency_.store(counts_per_second);
+    frequency_available_.store(available);
+}
+
+}  // namespace platform::headless

@@ -1,0 +1,277 @@
+#include "platform/headless/headless_window.h"
+
+#include <set>
+
+namespace platform::headless {
+
+namespace {
+
+// Instance locks held by headless windows of this process, so a second window of the same
+// name is refused as a second copy of the program would be.
+std::mutex g_lock_mutex;
+std::set<std::string>& HeldLocks() {
+    static std::set<std::string> held;
+    return held;
+}
+
+}  // namespace
+
+HeadlessWindow::HeadlessWindow() = default;
+
+HeadlessWindow::~HeadlessWindow() {
+    ReleaseInstanceLock();
+}
+
+Size HeadlessWindow::DesktopSize() {
+    std::lock_guard lock(mutex_);
+    return desktop_;
+}
+
+bool HeadlessWindow::CreateWindow(std::u16string_view title, int32_t width, int32_t height) {
+    std::lock_guard lock(mutex_);
+    if (create_fails_ || width <= 0 || height <= 0) {
+        return false;
+    }
+    state_.created = true;
+    state_.visible = false;
+    state_.style = WindowStyle::Windowed;
+    state_.title = std::u16string(title);
+    state_.client = Rect{0, 0, width, height};
+    return true;
+}
+
+void HeadlessWindow::DestroyWindow() {
+    std::lock_guard lock(mutex_);
+    state_.created = false;
+    state_.visible = false;
+    events_.clear();
+}
+
+bool HeadlessWindow::PollEvent(Event& event) {
+    std::lock_guard lock(mutex_);
+    if (events_.empty()) {
+        return false;
+    }
+    event = events_.front();
+    events_.pop_front();
+    return true;
+}
+
+Rect HeadlessWindow::ClientRect() {
+    std::lock_guard lock(mutex_);
+    return state_.client;
+}
+
+Rect HeadlessWindow::WindowRect() {
+    // No frame: the outer rectangle is the client area.
+    return ClientRect();
+}
+
+Point HeadlessWindow::CursorPosition() {
+    std::lock_guard lock(mutex_);
+    return state_.cursor;
+}
+
+void HeadlessWindow::SetCursorPosition(int32_t x, int32_t y) {
+    std::lock_guard lock(mutex_);
+    state_.cursor = Point{x, y};
+}
+
+void HeadlessWindow::SetPosition(int32_t x, int32_t y) {
+    std::lock_guard lock(mutex_);
+    if (state_.client.x == x && state_.client.y == y) {
+        return;
+    }
+    state_.client.x = x;
+    state_.client.y = y;
+    Event moved;
+    moved.type = EventType::Moved;
+    moved.x = x;
+    moved.y = y;
+    QueueLocked(moved);
+}
+
+void HeadlessWindow::SetClientSize(int32_t width, int32_t height) {
+    std::lock_guard lock(mutex_);
+    if (state_.client.width == width && state_.client.height == height) {
+        return;
+    }
+    state_.client.width = width;
+    state_.client.height = height;
+    Event resized;
+    resized.type = EventType::Resized;
+    resized.x = width;
+    resized.y = height;
+    QueueLocked(resized);
+}
+
+void HeadlessWindow::Show(bool visible) {
+    std::lock_guard lock(mutex_);
+    state_.visible = visible;
+}
+
+void HeadlessWindow::PostWake() {
+    std::lock_guard lock(mutex_);
+    Event wake;
+    wake.type = EventType::Wake;
+    QueueLocked(wake);
+}
+
+bool HeadlessWindow::Accepts(int32_t width, int32_t height) const {
+    if (!modes_set_) {
+        return width == desktop_.width && height == desktop_.height;
+    }
+    for (const Size& mode : modes_) {
+        if (mode.width == width && mode.height == height) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HeadlessWindow::TestDisplayMode(int32_t width, int32_t height) {
+    std::lock_guard lock(mutex_);
+    return Accepts(width, height);
+}
+
+bool HeadlessWindow::ApplyDisplayMode(int32_t width, int32_t height) {
+    std::lock_guard lock(mutex_);
+    if (!Accepts(width, height)) {
+        return false;
+    }
+    state_.display_mode = Size{width, height};
+    return true;
+}
+
+void HeadlessWindow::RestoreDesktopMode() {
+    std::lock_guard lock(mutex_);
+    state_.display_mode = Size{};
+}
+
+WindowStyle HeadlessWindow::GetWindowStyle() {
+    std::lock_guard lock(mutex_);
+    return state_.style;
+}
+
+void HeadlessWindow::SetWindowStyle(WindowStyle style) {
+    std::lock_guard lock(mutex_);
+    state_.style = style;
+}
+
+void HeadlessWindow::PlaceWindow(const Rect& outer, bool topmost) {
+    std::lock_guard lock(mutex_);
+    state_.topmost = topmost;
+    const bool moved = state_.client.x != outer.x || state_.client.y != outer.y;
+    const bool resized = state_.client.width != outer.width || state_.client.height != outer.height;
+    state_.client = outer;
+    if (moved) {
+        Event event;
+        event.type = EventType::Moved;
+        event.x = outer.x;
+        event.y = outer.y;
+        QueueLocked(event);
+    }
+    if (resized) {
+        Event event;
+        event.type = EventType::Resized;
+        event.x = outer.width;
+        event.y = outer.height;
+        QueueLocked(event);
+    }
+}
+
+void HeadlessWindow::ShowCursor(bool visible) {
+    std::lock_guard lock(mutex_);
+    state_.cursor_visible = visible;
+}
+
+void HeadlessWindow::Minimize() {
+    std::lock_guard lock(mutex_);
+    ++state_.minimize_count;
+}
+
+bool HeadlessWindow::AskYesNo(std::u16string_view, std::u16string_view text) {
+    std::lock_guard lock(mutex_);
+    ++state_.questions_asked;
+    state_.last_question = std::u16string(text);
+    return yes_answer_;
+}
+
+void HeadlessWindow::ShowMessage(std::u16string_view caption, std::u16string_view text) {
+    std::lock_guard lock(mutex_);
+    state_.messages.emplace_back(std::u16string(caption), std::u16string(text));
+}
+
+void HeadlessWindow::SetKeepAwake(bool awake) {
+    std::lock_guard lock(mutex_);
+    state_.keep_awake = awake;
+}
+
+void HeadlessWindow::PokeDisplay() {
+    std::lock_guard lock(mutex_);
+    ++state_.poke_count;
+}
+
+bool HeadlessWindow::AcquireInstanceLock(std::string_view name) {
+    std::lock_guard lock(mutex_);
+    if (!state_.held_lock.empty()) {
+        return state_.held_lock == name;
+    }
+    std::lock_guard held(g_lock_mutex);
+    if (!HeldLocks().insert(std::string(name)).second) {
+        return false;
+    }
+    state_.held_lock = std::string(name);
+    return true;
+}
+
+void HeadlessWindow::ReleaseInstanceLock() {
+    std::lock_guard lock(mutex_);
+    if (state_.held_lock.empty()) {
+        return;
+    }
+    std::lock_guard held(g_lock_mutex);
+    HeldLocks().erase(state_.held_lock);
+    state_.held_lock.clear();
+}
+
+NativeHandles HeadlessWindow::GetNativeHandles() {
+    return NativeHandles{EglPlatform::Surfaceless, nullptr, 0};
+}
+
+void HeadlessWindow::SetDesktopSize(Size size) {
+    std::lock_guard lock(mutex_);
+    desktop_ = size;
+}
+
+void HeadlessWindow::SetDisplayModes(std::vector<Size> modes) {
+    std::lock_guard lock(mutex_);
+    modes_ = std::move(modes);
+    modes_set_ = true;
+}
+
+void HeadlessWindow::QueueEvent(const Event& event) {
+    std::lock_guard lock(mutex_);
+    QueueLocked(event);
+}
+
+size_t HeadlessWindow::pending_events() {
+    std::lock_guard lock(mutex_);
+    return events_.size();
+}
+
+void HeadlessWindow::SetYesNoAnswer(bool yes) {
+    std::lock_guard lock(mutex_);
+    yes_answer_ = yes;
+}
+
+HeadlessWindow::State HeadlessWindow::state() {
+    std::lock_guard lock(mutex_);
+    return state_;
+}
+
+void HeadlessWindow::QueueLocked(const Event& event) {
+    events_.push_back(event);
+}
+
+}  // namespace platform::headless

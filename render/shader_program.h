@@ -1,0 +1,87 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+// The standard uniform names of every program, by the index the draw code uses.
+enum StandardUniform : int {
+    kUniformMtxPrjView = 0,
+    kUniformMtxPrj,
+    kUniformMtxView,
+    kUniformMtxMdl,
+    kUniformMtxUV,
+    kUniformMtxViewInv,
+    kUniformGColor,
+    kUniformGColorRate,
+    kUniformGContrast,
+    kUniformGShineColor,
+    kUniformGSpecularPower,
+    kUniformOffset,
+    kUniformTexrev,
+    kUniformPaletteNo,
+    kUniformSampler,
+    kUniformSampler2,
+    kUniformUsetex,
+    kUniformAlphaTest,
+    kUniformIsLighting,
+    kUniformGLights,
+    kStandardUniformCount
+};
+
+// The standard attributes; their locations are bound before linking so that every program
+// shares one layout (the vertex lists keep the locations of the first program they meet).
+enum StandardAttribute : int {
+    kAttribPosition = 0,
+    kAttribNormal,
+    kAttribTexcoord,
+    kAttribColor,
+    kAttribColor2,
+    kStandardAttributeCount
+};
+
+const char* StandardUniformName(int index);
+const char* StandardAttributeName(int index);
+
+// Number of vec4 in the light block gLights (eight records of six).
+inline constexpr int kLightVec4Count = 48;
+
+// One linked GLSL ES program built from two source entries of "resource/001".
+class ShaderProgram {
+public:
+    ShaderProgram() = default;
+    ~ShaderProgram();
+    ShaderProgram(const ShaderProgram&) = delete;
+    ShaderProgram& operator=(const ShaderProgram&) = delete;
+
+    // Reads both entries from "resource/001" and builds the program; a missing entry leaves
+    // an empty source (the program then fails to link, which is logged).
+    void Load(const char16_t* vertexSourceName, const char16_t* fragmentSourceName);
+    // Builds the program from the two source texts and makes it current.
+    void Build(std::string_view vertexText, std::string_view fragmentText);
+
+    int GetProgram() const { return program_; }
+    int GetAttribLocation(int index) const;
+    int GetUniformLocation(int index) const;
+    bool HasUniform(int index) const;
+    const std::map<std::string, int>& AttributeNames() const { return attributeNames_; }
+    const std::map<std::string, int>& UniformNames() const { return uniformNames_; }
+    const std::u16string& VertexSourceName() const { return vertexSourceName_; }
+    const std::u16string& FragmentSourceName() const { return fragmentSourceName_; }
+    // Whether the last build linked.
+    bool Linked() const { return linked_; }
+
+    void DeleteProgram();
+
+private:
+    void CompileStage(unsigned stage, std::string_view text, unsigned* shader);
+
+    int program_ = -1;
+    std::u16string vertexSourceName_;
+    std::u16string fragmentSourceName_;
+    std::map<int, int> attributeSlots_;
+    std::map<int, int> uniformSlots_;
+    std::map<std::string, int> attributeNames_;
+    std::map<std::string, int> uniformNames_;
+    bool linked_ = false;
+};

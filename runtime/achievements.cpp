@@ -1,0 +1,414 @@
+#include "runtime/achievements.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+CAchievements* g_Achievements = nullptr;
+
+namespace {
+
+constexpr uint32_t kLocalAppId = 0x4D5653;
+constexpr char kNamePrefix[] = "NEW_ACHIEVEMENT_1_";
+
+struct LocalService {
+    LocalUser user;
+    LocalUtils utils;
+    LocalUserStats stats;
+    explicit LocalService(std::string path) : stats(std::move(path)) {}
+};
+
+std::unique_ptr<LocalService> g_service;
+LocalController g_controller;
+std::vector<UserStatsListener*> g_listeners;
+std::string g_store_path = "data/achievements";
+DebugTextSink g_debug_sink;
+
+void DebugText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void DebugText(const char* format, ...) {
+    char buffer[128];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    if (g_debug_sink) {
+        g_debug_sink(buffer);
+    } else {
+        std::fputs(buffer, stderr);
+    }
+}
+
+uint16_t Bit(int32_t number) {
+    return static_cast<uint16_t>(1u << number);
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string AchievementName(int32_t number) {
+    return kNamePrefix + std::to_string(number);
+}
+
+int32_t AchievementNumber(std::string_view name) {
+    for (int32_t number = 0; number < kAchievementCount; ++number) {
+        if (name == AchievementName(number)) {
+            return number;
+        }
+    }
+    return -1;
+}
+
+// ---- Local stats ----
+
+LocalUserStats::LocalUserStats(std::string store_path) : store_path_(std::move(store_path)) {}
+
+bool LocalUserStats::RequestCurrentStats() {
+    requests_.push_back(Request::Read);
+    return true;
+}
+
+bool LocalUserStats::SetAchievement(const char* name) {
+    if (!loaded_ || name == nullptr) {
+        return false;
+    }
+    const int32_t number = AchievementNumber(name);
+    if (number < 0) {
+        return false;
+    }
+    unlocked_ |= Bit(number);
+    return true;
+}
+
+bool LocalUserStats::GetAchievement(const char* name, bool* achieved) const {
+    if (!loaded_ || name == nullptr || achieved == nullptr) {
+        return false;
+    }
+    const int32_t number = AchievementNumber(name);
+    if (number < 0) {
+        return false;
+    }
+    *achieved = (unlocked_ & Bit(number)) != 0;
+    return true;
+}
+
+bool LocalUserStats::StoreStats() {
+    if (!loaded_) {
+        return false;
+    }
+    requests_.push_back(Request::Write);
+    return true;
+}
+
+int32_t LocalUserStats::ReadStore() {
+    const int fd = ::open(store_path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        // No store yet: nothing has been unlocked.
+        return errno == ENOENT ? kResultOK : kResultFail;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<uint64_t>(info.st_size) > kMaxStoreBytes) {
+        ::close(fd);
+        return kResultFail;
+    }
+    std::string text(kMaxStoreBytes + 1, '\0');
+    size_t size = 0;
+    while (size < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + size, text.size() - size);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            ::close(fd);
+            return kResultFail;
+        }
+        if (n == 0) {
+            break;
+        }
+        size += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (size > kMaxStoreBytes) {
+        return kResultFail;
+    }
+    text.resize(size);
+    // One name per line; anything that is not one of the known names is ignored.
+    uint16_t found = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string_view line(text.data() + start, end - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        const int32_t number = AchievementNumber(line);
+        if (number >= 0) {
+            found |= Bit(number);
+        }
+        start = end + 1;
+    }
+    stored_ = found;
+    unlocked_ |= found;
+    return kResultOK;
+}
+
+int32_t LocalUserStats::WriteStore() {
+    std::string text;
+    for (int32_t number = 0; number < kAchievementCount; ++number) {
+        if (unlocked_ & Bit(number)) {
+            text += AchievementName(number) + "\n";
+        }
+    }
+    const std::filesystem::path path(store_path_);
+    std::error_code error;
+    if (path.has_parent_path()) {
+        std::filesystem::create_directories(path.parent_path(), error);
+    }
+    // Written beside the store and renamed over it, so a crash leaves the old or the new one.
+    const std::string temporary = store_path_ + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return kResultFail;
+    }
+    const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !written || std::rename(temporary.c_str(), store_path_.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return kResultFail;
+    }
+    const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return kResultOK;
+}
+
+void LocalUserStats::RunCallbacks(uint64_t game_id,
+                                  const std::vector<UserStatsListener*>& listeners) {
+    // Requests made by the callbacks themselves wait for the next pump.
+    std::deque<Request> pending;
+    pending.swap(requests_);
+    for (Request request : pending) {
+        if (request == Request::Read) {
+            UserStatsReceived_t data;
+            data.game_id = game_id;
+            data.result = ReadStore();
+            if (data.result == kResultOK) {
+                loaded_ = true;
+            }
+            for (UserStatsListener* listener : listeners) {
+                listener->OnUserStatsReceived(data);
+            }
+            continue;
+        }
+        const uint16_t newly = static_cast<uint16_t>(unlocked_ & ~stored_);
+        UserStatsStored_t data;
+        data.game_id = game_id;
+        data.result = WriteStore();
+        if (data.result == kResultOK) {
+            stored_ = unlocked_;
+        }
+        for (UserStatsListener* listener : listeners) {
+            listener->OnUserStatsStored(data);
+        }
+        if (data.result != kResultOK) {
+            continue;
+        }
+        for (int32_t number = 0; number < kAchievementCount; ++number) {
+            if (!(newly & Bit(number))) {
+                continue;
+            }
+            UserAchievementStored_t stored;
+            stored.game_id = game_id;
+            std::snprintf(stored.achievement_name, sizeof(stored.achievement_name), "%s",
+                          AchievementName(number).c_str());
+            for (UserStatsListener* listener : listeners) {
+                listener->OnAchievementStored(stored);
+            }
+        }
+    }
+}
+
+uint32_t LocalUtils::GetAppID() const {
+    return kLocalAppId;
+}
+
+// ---- Service start-up and pump ----
+
+int SteamStartup() {
+    g_service = std::make_unique<LocalService>(g_store_path);
+    if (!g_controller.Init()) {
+        DebugText("SteamController()->Init failed.\n");
+        return 1;
+    }
+    return 0;
+}
+
+void SteamAPI_Shutdown() {
+    g_service.reset();
+}
+
+void SteamAPI_RunCallbacks() {
+    if (g_service == nullptr) {
+        return;
+    }
+    const std::vector<UserStatsListener*> listeners = g_listeners;
+    g_service->stats.RunCallbacks(g_service->utils.GetAppID(), listeners);
+}
+
+void SteamAPI_RegisterCallback(UserStatsListener* listener) {
+    if (std::find(g_listeners.begin(), g_listeners.end(), listener) == g_listeners.end()) {
+        g_listeners.push_back(listener);
+    }
+}
+
+void SteamAPI_UnregisterCallback(UserStatsListener* listener) {
+    g_listeners.erase(std::remove(g_listeners.begin(), g_listeners.end(), listener),
+                      g_listeners.end());
+}
+
+LocalUser* SteamUser() {
+    return g_service ? &g_service->user : nullptr;
+}
+LocalUtils* SteamUtils() {
+    return g_service ? &g_service->utils : nullptr;
+}
+LocalUserStats* SteamUserStats() {
+    return g_service ? &g_service->stats : nullptr;
+}
+LocalController* SteamController() {
+    return &g_controller;
+}
+
+void SetAchievementStorePath(std::string path) {
+    g_store_path = std::move(path);
+}
+
+void SetAchievementsDebugSink(DebugTextSink sink) {
+    g_debug_sink = std::move(sink);
+}
+
+// ---- Achievements ----
+
+CAchievements::CAchievements() {
+    SteamAPI_RegisterCallback(this);
+    registered_ = true;
+    if (LocalUtils* utils = SteamUtils()) {
+        game_id_ = utils->GetAppID() & 0xFFFFFFu;
+    }
+    user_ = SteamUser();
+    stats_ = SteamUserStats();
+}
+
+CAchievements::~CAchievements() {
+    if (registered_) {
+        SteamAPI_UnregisterCallback(this);
+    }
+}
+
+void CAchievements::Update() {
+    if (!requested_) {
+        if (stats_ == nullptr || user_ == nullptr) {
+            requested_ = true;
+            return;
+        }
+        // A refused request is made again next frame.
+        requested_ = stats_->RequestCurrentStats();
+    }
+    if (stats_valid_ && store_pending_) {
+        store_pending_ = !stats_->StoreStats();
+    }
+}
+
+void CAchievements::Unlock(int32_t number) {
+    if (stats_ == nullptr) {
+        return;
+    }
+    if (!stats_valid_ && number >= 0 && number < kAchievementCount) {
+        // The service takes no unlock before the stats are in; keep it for then.
+        early_unlocks_ |= Bit(number);
+    }
+    stats_->SetAchievement(AchievementName(number).c_str());
+    store_pending_ = true;
+}
+
+void CAchievements::OnUserStatsReceived(const UserStatsReceived_t& data) {
+    if (stats_ == nullptr || data.game_id != game_id_) {
+        return;
+    }
+    if (data.result != kResultOK) {
+        DebugText("RequestStats - failed, %d\n", data.result);
+        // Asked again next frame.
+        requested_ = false;
+        return;
+    }
+    DebugText("Received stats and achievements from Steam\n");
+    stats_valid_ = true;
+    for (int32_t number = 0; number < kAchievementCount; ++number) {
+        if (early_unlocks_ & Bit(number)) {
+            stats_->SetAchievement(AchievementName(number).c_str());
+            store_pending_ = true;
+        }
+    }
+    early_unlocks_ = 0;
+}
+
+void CAchievements::OnUserStatsStored(const UserStatsStored_t& data) {
+    if (data.game_id != game_id_) {
+        return;
+    }
+    if (data.result == kResultOK) {
+        DebugText("StoreStats - success\n");
+    } else if (data.result == kResultInvalidParam) {
+        DebugText("StoreStats - some failed to validate\n");
+        UserStatsReceived_t received;
+        received.game_id = game_id_;
+        received.result = kResultOK;
+        OnUserStatsReceived(received);
+    } else {
+        DebugText("StoreStats - failed, %d\n", data.result);
+    }
+}
+
+void CAchievements::OnAchievementStored(const UserAchievementStored_t& data) {
+    if (data.game_id != game_id_) {
+        return;
+    }
+    if (data.max_progress == 0) {
+        DebugText("Achievement '%.127s' unlocked!", data.achievement_name);
+    } else {
+        DebugText("Achievement '%.127s' progress callback, (%d,%d)\n", data.achievement_name,
+                  static_cast<int>(data.current_progress), static_cast<int>(data.max_progress));
+    }
+}
+
+void UnlockAchievement(int32_t number) {
+    if (g_Achievements != nullptr) {
+        g_Achievements->Unlock(number);
+    }
+}

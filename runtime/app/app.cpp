@@ -1,0 +1,66 @@
+#include "runtime/app/app.h"
+
+#include <GLES2/gl2.h>
+
+#include "platform/services.h"
+#include "platform/window_system.h"
+#include "render/graphic.h"
+#include "runtime/achievements.h"
+#include "runtime/app/game_system.h"
+#include "ui/screen_system.h"
+
+App::App(const WindowSettings& settings) : CApplication(settings) {}
+
+bool App::Initialize() {
+    // The process locale is left as it is: text in the game's own code page is converted
+    // explicitly wherever it is read.
+    InitializeGameSystem(window().GetNativeWindow(), static_cast<float>(client_width()),
+                         static_cast<float>(client_height()));
+    return true;
+}
+
+void App::Finalize() {
+    FinalizeGameSystem();
+}
+
+void App::Update() {
+    UpdateGameSystem();
+    SteamAPI_RunCallbacks();
+}
+
+void App::Render() {
+    CGraphic& graphic = CGraphic::GetInstance();
+    if (!graphic.IsReady()) {
+        return;
+    }
+    graphic.Clear();
+    GetScreenSystem().Draw();
+    glFlush();
+}
+
+void App::ResizeScreen(float width, float height) {
+    CGraphic& graphic = CGraphic::GetInstance();
+    if (graphic.IsReady()) {
+        // The logical picture is the two stacked screens, 400 x 480.
+        graphic.SetScreenSize(width, height, 400.0f, 480.0f, 1.0f, 0.5f);
+    }
+}
+
+int RunGame(FrameObserver* observer) {
+    if (SteamStartup() != 0) {
+        return 0;
+    }
+    PlatformWindow::InstallSwitchHook(SwitchEventHook);
+    platform::WindowSystem* system = platform::Current().window;
+    const int32_t desktop_width = system != nullptr ? system->DesktopSize().width : 0;
+    {
+        App app(MakeGameWindowSettings(desktop_width));
+        CApplication::SetCurrent(&app);
+        app.SetFrameObserver(observer);
+        app.Run();
+        CApplication::SetCurrent(nullptr);
+    }
+    PlatformWindow::RemoveSwitchHook();
+    SteamAPI_Shutdown();
+    return 0;
+}

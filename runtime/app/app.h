@@ -1,0 +1,19 @@
+#pragma once
+
+#include "runtime/application.h"
+
+// The game's application: the game system behind the main loop.
+class App : public CApplication {
+public:
+    explicit App(const WindowSettings& settings);
+
+    bool Initialize() override;
+    void Finalize() override;
+    void Update() override;
+    void Render() override;
+    void ResizeScreen(float width, float height) override;
+};
+
+// The program from start to end on the services in force: service start-up, the App and its
+// loop, shutdown. `observer`, when given, watches every frame. Returns the program's exit code.
+int RunGame(FrameObserver* observer = nullptr);

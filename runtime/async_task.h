@@ -1,0 +1,102 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <type_traits>
+
+#include "runtime/thread.h"
+
+// One task slot. A slot is free while its function is null; the function is stored last when
+// a task is posted and cleared last after it has run, so it alone publishes the slot.
+class CTaskBase {
+public:
+    static constexpr uint32_t kMaxArguments = 8;
+
+    CTaskBase() = default;
+    virtual ~CTaskBase() = default;
+    CTaskBase(const CTaskBase&) = delete;
+    CTaskBase& operator=(const CTaskBase&) = delete;
+
+    void Set(ThreadFunction function, uint32_t count, const uintptr_t* args);
+    void Execute();
+    void Clear();
+    bool IsPosted() const { return function_.load(std::memory_order_acquire) != nullptr; }
+
+private:
+    std::atomic<ThreadFunction> function_{nullptr};
+    int32_t state_ = 0;
+    uintptr_t reserved_ = 0;
+    uint32_t count_ = 0;
+    uintptr_t args_[kMaxArguments] = {};
+};
+
+// The task service: a worker thread that runs one pass over the slots every 2 ms.
+class CThreadTaskBase : public CMemorySystem {
+public:
+    static constexpr uint32_t kSlotCount = 128;
+    static constexpr size_t kWorkerStackBytes = 65536;
+
+    CThreadTaskBase() = default;
+    ~CThreadTaskBase();
+    CThreadTaskBase(const CThreadTaskBase&) = delete;
+    CThreadTaskBase& operator=(const CThreadTaskBase&) = delete;
+
+    // False when the slots or the worker could not be made or its thread did not start;
+    // nothing is left behind then.
+    bool Initialize();
+    // Waits until every posted task has run, then stops the worker and drops the slots.
+    void Finalize();
+    bool HasPendingTasks() const;
+    // Fills the first free slot; false when there are no slots or all are taken.
+    bool PostWords(ThreadFunction function, uint32_t count, const uintptr_t* args);
+
+    bool IsInitialized() const { return initialized_; }
+    bool HasFinishedPass() const { return idle_.load(std::memory_order_acquire); }
+    CThreadLoop* GetWorker() const { return worker_; }
+
+    // The worker's function: one pass over the slots.
+    static void Run(uintptr_t self);
+
+private:
+    CThreadLoop* worker_ = nullptr;
+    CTaskBase* slots_ = nullptr;
+    uint32_t slotCount_ = 0;
+    bool initialized_ = false;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> idle_{false};
+};
+
+namespace asyn_task_detail {
+template <typename T>
+uintptr_t ToWord(T value) {
+    if constexpr (std::is_pointer_v<T>) {
+        return reinterpret_cast<uintptr_t>(value);
+    } else {
+        static_assert(std::is_integral_v<T> || std::is_enum_v<T>, "task arguments are words");
+        return static_cast<uintptr_t>(value);
+    }
+}
+}  // namespace asyn_task_detail
+
+// The program's one task service. Post is called on the game thread only.
+class CAsynTask {
+public:
+    // Creates and starts the service once; a second call does nothing and returns true.
+    static bool Initialize();
+    // Runs every posted task, stops the worker and frees the service.
+    static void Finalize();
+    static CThreadTaskBase* Get();
+
+    static bool PostWords(ThreadFunction function, uint32_t count, const uintptr_t* args);
+
+    // Post(f, 0) or Post(f, 2, a, b): each argument becomes one word. count is stored as
+    // given; a count above 8 keeps the first eight words and the task is dropped when its
+    // turn comes.
+    template <typename... Args>
+    static bool Post(ThreadFunction function, uint32_t count, Args... args) {
+        std::array<uintptr_t, sizeof...(Args) < 8 ? 8 : sizeof...(Args)> words{
+            asyn_task_detail::ToWord(args)...};
+        return PostWords(function, count, words.data());
+    }
+};

@@ -1,0 +1,720 @@
+#include "runtime/file_base.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "runtime/archive.h"
+
+namespace {
+
+CMemory* MainPool() {
+    return GetMemoryPool(MemoryPool::Main);
+}
+
+size_t NameLength(const char16_t* name) {
+    size_t n = 0;
+    while (name[n] != 0) {
+        ++n;
+    }
+    return n;
+}
+
+char16_t* DuplicateName(const char16_t* name) {
+    if (name == nullptr) {
+        return nullptr;
+    }
+    const size_t units = NameLength(name) + 1;
+    auto* copy = static_cast<char16_t*>(MainPool()->Alloc(units * sizeof(char16_t), 4));
+    if (copy != nullptr) {
+        std::memcpy(copy, name, units * sizeof(char16_t));
+    }
+    return copy;
+}
+
+void AppendUtf8(std::string* out, uint32_t code) {
+    if (code < 0x80) {
+        out->push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+        out->push_back(static_cast<char>(0xC0 | (code >> 6)));
+        out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+        out->push_back(static_cast<char>(0xE0 | (code >> 12)));
+        out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+        out->push_back(static_cast<char>(0xF0 | (code >> 18)));
+        out->push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+        out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+}
+
+// The folder part of a host path ("." when there is none).
+std::string ParentFolder(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    if (slash == 0) {
+        return "/";
+    }
+    return path.substr(0, slash);
+}
+
+bool FolderExists(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// A missing file is "not found"; a path whose folder is missing is a plain open failure.
+bool IsMissingFile(int error, const std::string& path) {
+    return error == ENOENT && FolderExists(ParentFolder(path));
+}
+
+bool IsAccessDenied(int error) {
+    return error == EACCES || error == EPERM || error == EISDIR;
+}
+
+int32_t MapOpenReadError(int error, const std::string& path) {
+    if (IsMissingFile(error, path)) {
+        return kFileErrorNotFound;
+    }
+    if (IsAccessDenied(error)) {
+        return kFileErrorAccessDenied;
+    }
+    return kFileErrorOpen;
+}
+
+// Open-for-write and write failures share the system causes; only the fallback differs.
+int32_t MapWriteError(int error, int32_t fallback) {
+    if (IsAccessDenied(error)) {
+        return kFileErrorAccessDenied;
+    }
+    if (error == ENOMEM) {
+        return kFileErrorOutOfMemory;
+    }
+    if (error == EROFS) {
+        return kFileErrorWriteProtected;
+    }
+    return fallback;
+}
+
+int32_t MapDeleteError(int error, const std::string& path) {
+    if (IsMissingFile(error, path)) {
+        return kFileErrorNotFound;
+    }
+    if (IsAccessDenied(error)) {
+        return kFileErrorAccessDenied;
+    }
+    return kFileErrorDelete;
+}
+
+std::atomic<uint32_t> temporaryCounter{0};
+
+// Creates a fresh file next to the target, with the target's permissions when it exists.
+int CreateTemporaryNextTo(const std::string& target, const struct stat* existing,
+                          std::string* temporary) {
+    const std::string folder = ParentFolder(target);
+    const size_t slash = target.find_last_of('/');
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const uint32_t serial = temporaryCounter.fetch_add(1, std::memory_order_relaxed);
+        std::string candidate = (slash == std::string::npos ? std::string() : folder + "/") + "." +
+                                base + "." + std::to_string(getpid()) + "." +
+                                std::to_string(serial) + ".tmp";
+        const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            if (existing != nullptr) {
+                // Best effort: the saved file keeps the mode of the one it replaces.
+                (void)fchmod(fd, existing->st_mode & 07777);
+            }
+            *temporary = std::move(candidate);
+            return fd;
+        }
+        if (errno != EEXIST) {
+            return -1;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void SyncFolder(const std::string& path) {
+    const int fd = open(ParentFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)fsync(fd);
+        close(fd);
+    }
+}
+
+}  // namespace
+
+std::string FilePathToHost(const char16_t* name) {
+    std::string out;
+    if (name == nullptr) {
+        return out;
+    }
+    for (size_t i = 0; name[i] != 0; ++i) {
+        uint32_t unit = static_cast<uint16_t>(name[i]);
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            const uint32_t low = static_cast<uint16_t>(name[i + 1]);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            } else {
+                unit = 0xFFFD;
+            }
+        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            unit = 0xFFFD;
+        }
+        // The host treats both separators alike for the program's own paths.
+        AppendUtf8(&out, unit == u'\\' ? u'/' : unit);
+    }
+    return out;
+}
+
+CFileBase::~CFileBase() {
+    Close(true);
+}
+
+int32_t CFileBase::ResultCodeForError(int32_t error) {
+    switch (error) {
+        case kFileErrorNone:
+            return kFileResultSuccess;
+        case kFileErrorOpen:
+        case kFileErrorNotFound:
+            return kFileResultMissing;
+        case kFileErrorRead:
+        case kFileErrorAccessDenied:
+            return kFileResultReadError;
+        case kFileErrorOutOfMemory:
+            return kFileResultOutOfMemory;
+        case kFileErrorWriteProtected:
+            return kFileResultWriteProtected;
+        default:
+            return kFileResultOther;
+    }
+}
+
+void CFileBase::CopyName(const char16_t* name) {
+    // Copy before closing: the caller may hand in this object's own name.
+    char16_t* copy = DuplicateName(name);
+    Close(true);
+    name_ = copy;
+}
+
+void CFileBase::Fail(int32_t error) {
+    Close(true);
+    error_ = error;
+    ok_ = false;
+}
+
+void CFileBase::DiscardTemporary() {
+    if (!temporaryPath_.empty()) {
+        (void)unlink(temporaryPath_.c_str());
+        temporaryPath_.clear();
+    }
+    targetPath_.clear();
+}
+
+int CFileBase::Close(bool freeData) {
+    if (allocation_ == nullptr && data_ != nullptr) {
+        allocation_ = data_;
+    }
+    if (allocation_ != nullptr) {
+        if (freeData && pool_ != nullptr) {
+            pool_->Free(&allocation_);
+        }
+        allocation_ = nullptr;
+        data_ = nullptr;
+    }
+    pool_ = nullptr;
+    if (name_ != nullptr) {
+        MainPool()->Free(name_);
+    }
+    ok_ = true;
+    error_ = kFileErrorNone;
+    size_ = 0;
+    limit_ = 0;
+    position_ = 0;
+    offset_ = 0;
+    busy_ = false;
+    state_ = kStateIdle;
+    writing_ = false;
+
+    int result = 0;
+    if (file_ != nullptr) {
+        result = fclose(file_);
+        file_ = nullptr;
+    }
+    // A write that did not reach its close step never replaces the target.
+    DiscardTemporary();
+    OnClosed();
+    return result;
+}
+
+void CFileBase::SetData(const char16_t* name, void* data, uint32_t size) {
+    CopyName(name);
+    data_ = static_cast<uint8_t*>(data);
+    size_ = data != nullptr ? size : 0;
+}
+
+bool CFileBase::BeginRead(const char16_t* name, CMemory* pool, uint32_t alignment, int64_t offset) {
+    CopyName(name);
+    pool_ = pool;
+    alignment_ = alignment;
+    offset_ = offset;
+    allocation_ = nullptr;
+    data_ = nullptr;
+    limit_ = 0;
+    state_ = kStateOpenRead;
+    busy_ = true;
+    return true;
+}
+
+int CFileBase::StepOpenRead(uint32_t allocationSize) {
+    if (name_ == nullptr) {
+        Fail(kFileErrorOpen);
+        return -1;
+    }
+    const std::string path = FilePathToHost(name_);
+    FILE* file = fopen(path.c_str(), "rbe");
+    if (file == nullptr) {
+        const int error = errno;
+        Fail(MapOpenReadError(error, path));
+        return -1;
+    }
+    file_ = file;
+    struct stat info {};
+    if (fstat(fileno(file_), &info) == 0 && S_ISDIR(info.st_mode)) {
+        // A folder is not a file the program may read.
+        Fail(kFileErrorAccessDenied);
+        return -1;
+    }
+    if (fseeko(file_, 0, SEEK_END) != 0) {
+        Fail(kFileErrorSeek);
+        return -1;
+    }
+    const off_t end = ftello(file_);
+    if (end < 0 || fseeko(file_, 0, SEEK_SET) != 0) {
+        Fail(kFileErrorSeek);
+        return -1;
+    }
+    size_ = static_cast<uint32_t>(static_cast<uint64_t>(end) & 0xFFFFFFFFu);
+    if (limit_ != 0 && limit_ < size_) {
+        size_ = limit_;
+    }
+    if (allocationSize == kWholeFile) {
+        allocationSize = size_;
+    }
+    // Never read more than the buffer holds.
+    if (allocationSize < size_) {
+        size_ = allocationSize;
+    }
+    void* block = nullptr;
+    if (pool_ != nullptr && allocationSize != 0) {
+        block = pool_->Alloc(allocationSize, alignment_ == 0 ? 4 : alignment_);
+    }
+    if (block == nullptr) {
+        Fail(kFileErrorOutOfMemory);
+        return -1;
+    }
+    allocation_ = block;
+    data_ = static_cast<uint8_t*>(block);
+    state_ = kStateSeek;
+    return 0;
+}
+
+int CFileBase::ReadStep(uint32_t allocationSize, uint32_t chunkSize) {
+    switch (state_) {
+        case kStateOpenRead:
+            return StepOpenRead(allocationSize);
+        case kStateSeek:
+            if (offset_ > 0) {
+                // Only the low 32 bits reach the seek, as a signed value: offsets of 2 GB
+                // and more can't be reached.
+                const auto low = static_cast<int32_t>(static_cast<uint32_t>(offset_));
+                if (low < 0 || fseeko(file_, low, SEEK_SET) != 0) {
+                    Fail(kFileErrorSeek);
+                    return -1;
+                }
+            }
+            state_ = kStateRead;
+            return 0;
+        case kStateRead: {
+            const uint32_t remaining = size_ - position_;
+            const uint32_t n = remaining < chunkSize ? remaining : chunkSize;
+            if (n == 0 || fread(data_ + position_, n, 1, file_) != 1) {
+                Fail(kFileErrorRead);
+                return -1;
+            }
+            position_ += n;
+            if (position_ >= (limit_ != 0 ? limit_ : size_)) {
+                state_ = kStateClose;
+            }
+            return 0;
+        }
+        case kStateClose:
+            return StepClose();
+        default:
+            return 0;
+    }
+}
+
+bool CFileBase::BeginWrite(const char16_t* name, const void* data, uint32_t size) {
+    CopyName(name);
+    // The caller's data: pool none, so nothing here ever frees it.
+    data_ = static_cast<uint8_t*>(const_cast<void*>(data));
+    size_ = size;
+    offset_ = 0;
+    state_ = kStateOpenWrite;
+    busy_ = true;
+    writing_ = true;
+    return true;
+}
+
+int CFileBase::StepOpenWrite() {
+    if (name_ == nullptr) {
+        Fail(kFileErrorOpen);
+        return -1;
+    }
+    std::string target = FilePathToHost(name_);
+    struct stat info {};
+    const bool exists = lstat(target.c_str(), &info) == 0;
+    if (exists && S_ISLNK(info.st_mode)) {
+        // Replace the file the link points at, not the link.
+        char* resolved = realpath(target.c_str(), nullptr);
+        if (resolved != nullptr) {
+            target = resolved;
+            free(resolved);
+        }
+    }
+    const bool existsResolved = stat(target.c_str(), &info) == 0;
+    if (existsResolved && S_ISDIR(info.st_mode)) {
+        Fail(kFileErrorAccessDenied);
+        return -1;
+    }
+    // A file the program may not write stays refused, although its folder would let a
+    // replacement be renamed over it.
+    if (existsResolved && access(target.c_str(), W_OK) != 0) {
+        Fail(MapWriteError(errno, kFileErrorOpen));
+        return -1;
+    }
+
+    FILE* file = nullptr;
+    if (existsResolved && !S_ISREG(info.st_mode)) {
+        // Devices and pipes can't be replaced; they are written in place.
+        file = fopen(target.c_str(), "wbe");
+        if (file == nullptr) {
+            Fail(MapWriteError(errno, kFileErrorOpen));
+            return -1;
+        }
+    } else {
+        std::string temporary;
+        const int fd = CreateTemporaryNextTo(target, existsResolved ? &info : nullptr, &temporary);
+        if (fd < 0) {
+            Fail(MapWriteError(errno, kFileErrorOpen));
+            return -1;
+        }
+        file = fdopen(fd, "wb");
+        if (file == nullptr) {
+            const int error = errno;
+            close(fd);
+            (void)unlink(temporary.c_str());
+            Fail(MapWriteError(error, kFileErrorOpen));
+            return -1;
+        }
+        temporaryPath_ = std::move(temporary);
+    }
+    file_ = file;
+    targetPath_ = std::move(target);
+    state_ = kStateWrite;
+    return 0;
+}
+
+int CFileBase::WriteStep() {
+    switch (state_) {
+        case kStateOpenRead:
+        case kStateOpenWrite:
+            return StepOpenWrite();
+        case kStateWrite: {
+            const uint32_t n = size_ - position_;
+            errno = 0;
+            // A write of nothing counts as incomplete.
+            if (n == 0 || data_ == nullptr || fwrite(data_ + position_, n, 1, file_) != 1) {
+                Fail(MapWriteError(errno, kFileErrorWrite));
+                return -1;
+            }
+            position_ += n;
+            if (position_ >= size_) {
+                state_ = kStateClose;
+            }
+            return 0;
+        }
+        case kStateClose:
+            return StepClose();
+        default:
+            return 0;
+    }
+}
+
+int CFileBase::StepClose() {
+    if (writing_) {
+        // Every byte must be on disk before the old file goes: a failed flush, sync, close
+        // or rename is a failed write and the target keeps its old contents.
+        bool good = fflush(file_) == 0 && ferror(file_) == 0;
+        if (good && !temporaryPath_.empty() && fsync(fileno(file_)) != 0) {
+            good = false;
+        }
+        const int closed = fclose(file_);
+        file_ = nullptr;
+        good = good && closed == 0;
+        if (good && !temporaryPath_.empty()) {
+            if (rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) {
+                good = false;
+            } else {
+                temporaryPath_.clear();
+                SyncFolder(targetPath_);
+            }
+        }
+        if (!good) {
+            Fail(kFileErrorWrite);
+            return -1;
+        }
+        targetPath_.clear();
+        writing_ = false;
+    } else if (file_ != nullptr) {
+        fclose(file_);
+        file_ = nullptr;
+    }
+    busy_ = false;
+    state_ = kStateIdle;
+    ok_ = true;
+    return 1;
+}
+
+bool CFileBase::BeginDelete(const char16_t* name) {
+    CopyName(name);
+    state_ = kStateDelete;
+    busy_ = true;
+    return true;
+}
+
+int CFileBase::DeleteStep() {
+    switch (state_) {
+        case kStateDelete: {
+            if (name_ == nullptr) {
+                Fail(kFileErrorDelete);
+                return -1;
+            }
+            const std::string path = FilePathToHost(name_);
+            // unlink, not remove: a folder is never deleted as if it were a file.
+            if (unlink(path.c_str()) != 0) {
+                Fail(MapDeleteError(errno, path));
+                return -1;
+            }
+            ok_ = true;
+            state_ = kStateClose;
+            return 0;
+        }
+        case kStateClose:
+            return StepClose();
+        default:
+            return 0;
+    }
+}
+
+bool CFileBase::ReadAll(const char16_t* name, CMemory* pool, uint32_t alignment) {
+    BeginRead(name, pool, alignment, 0);
+    int step;
+    do {
+        step = ReadStep(kWholeFile, kWholeFile);
+    } while (step == 0);
+    return step == 1;
+}
+
+bool CFileBase::ReadRange(const char16_t* name, uint32_t count, CMemory* pool, uint32_t alignment,
+                          int64_t offset) {
+    BeginRead(name, pool, alignment, offset);
+    limit_ = count;
+    int step;
+    do {
+        step = ReadStep(count, count);
+    } while (step == 0);
+    return step == 1;
+}
+
+bool CFileBase::ReadZipAll(const char16_t* name, CMemory* pool, uint32_t alignment) {
+    if (!ReadAll(name, GetMemoryPool(MemoryPool::Temp), alignment)) {
+        return false;
+    }
+    ZipLocalRecord record;
+    const bool isZip = ReadZipLocalRecord(data_, size_, &record);
+    const uint32_t uncompressed = isZip ? record.uncompressedSize : 0;
+    void* buffer = nullptr;
+    if (pool != nullptr && uncompressed != 0) {
+        buffer = pool->Alloc(uncompressed, alignment == 0 ? 4 : alignment);
+    }
+    bool inflated = false;
+    if (buffer != nullptr) {
+        inflated = InflateZipEntry(buffer, uncompressed, data_, size_) != 0;
+        if (!inflated) {
+            std::memset(buffer, 0, uncompressed);
+        }
+    }
+    // Keep the caller's name: Close returns ours to the pool.
+    char16_t* keptName = DuplicateName(name_);
+    Close(true);
+    SetData(keptName, buffer, buffer != nullptr ? uncompressed : 0);
+    if (keptName != nullptr) {
+        MainPool()->Free(keptName);
+    }
+    pool_ = buffer != nullptr ? pool : nullptr;
+    allocation_ = buffer;
+    // A damaged record is a failed read, not an empty success.
+    return !isZip || inflated;
+}
+
+TlFileSystem& GetSaveFileSystem() {
+    static TlFileSystem fileSystem;
+    return fileSystem;
+}
+
+bool TlFileStream::SetCursor(size_t offset) {
+    if (offset > GetSize()) {
+        failed_ = true;
+        return false;
+    }
+    cursor_ = offset;
+    return true;
+}
+
+bool TlFileStream::Skip(size_t bytes) {
+    if (bytes > GetRemaining()) {
+        failed_ = true;
+        return false;
+    }
+    cursor_ += bytes;
+    return true;
+}
+
+uint8_t* TlFileStream::Take(size_t bytes) {
+    if (GetData() == nullptr || bytes > GetRemaining()) {
+        failed_ = true;
+        return nullptr;
+    }
+    uint8_t* at = GetData() + cursor_;
+    cursor_ += bytes;
+    return at;
+}
+
+uint8_t TlFileReader::ReadU8() {
+    const uint8_t* p = Take(1);
+    return p ? p[0] : 0;
+}
+
+uint16_t TlFileReader::ReadU16() {
+    const uint8_t* p = Take(2);
+    return p ? static_cast<uint16_t>(p[0] | p[1] << 8) : 0;
+}
+
+uint32_t TlFileReader::ReadU32() {
+    uint32_t value = 0;
+    ReadU32(&value);
+    return value;
+}
+
+bool TlFileReader::ReadU32(uint32_t* value) {
+    const uint8_t* p = Take(4);
+    if (p == nullptr) {
+        return false;
+    }
+    *value = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+             static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    return true;
+}
+
+float TlFileReader::ReadF32() {
+    const uint32_t bits = ReadU32();
+    float value;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+bool TlFileReader::ReadBytes(void* out, size_t bytes) {
+    const uint8_t* p = Take(bytes);
+    if (p == nullptr) {
+        return false;
+    }
+    if (bytes != 0) {
+        std::memcpy(out, p, bytes);
+    }
+    return true;
+}
+
+int TlFileReader::ReadToken(char* buffer) {
+    const uint8_t* data = GetData();
+    size_t length = 0;
+    if (data != nullptr) {
+        size_t at = GetCursor();
+        const size_t end = GetSize();
+        while (at < end) {
+            const uint8_t c = data[at++];
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+                if (length > 0) {
+                    break;
+                }
+                continue;
+            }
+            // Past 255 characters the token no longer fits; it is consumed but not stored.
+            if (length < kTokenBufferBytes - 1) {
+                buffer[length] = static_cast<char>(c);
+            }
+            ++length;
+        }
+        SetCursor(at);
+    }
+    if (length >= 1 && length <= kTokenBufferBytes - 1) {
+        buffer[length] = 0;
+        return static_cast<int>(length + 1);
+    }
+    return 0;
+}
+
+bool TlFileWriter::WriteU8(uint8_t value) {
+    return WriteBytes(&value, 1);
+}
+
+bool TlFileWriter::WriteU16(uint16_t value) {
+    const uint8_t bytes[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
+    return WriteBytes(bytes, sizeof(bytes));
+}
+
+bool TlFileWriter::WriteU32(uint32_t value) {
+    const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                              static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+    return WriteBytes(bytes, sizeof(bytes));
+}
+
+bool TlFileWriter::WriteF32(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return WriteU32(bits);
+}
+
+bool TlFileWriter::WriteBytes(const void* bytes, size_t count) {
+    uint8_t* p = Take(count);
+    if (p == nullptr) {
+        return false;
+    }
+    if (count != 0) {
+        std::memcpy(p, bytes, count);
+    }
+    return true;
+}

@@ -1,0 +1,388 @@
+#include "game/script/interpreter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/game/script/script_fixture.h"
+
+namespace {
+
+using scripttest::FakeProvider;
+using scripttest::LoadReadable;
+
+class InterpreterTest : public ::testing::Test {
+protected:
+    InterpreterTest() { interpreter.SetProvider(&provider); }
+    ~InterpreterTest() override {
+        interpreter.Clear();
+        EXPECT_EQ(provider.liveThreads, 0) << "a command thread leaked";
+    }
+
+    void Load(const std::string& readable) {
+        std::string error;
+        ASSERT_TRUE(LoadReadable(interpreter, readable, &error)) << error;
+    }
+
+    // Runs `body` once in immediate mode and gives global #0.
+    std::string RunBody(const std::string& body) {
+        interpreter.ClearGlobals();
+        Load("function T {\n" + body + "\n}\n");
+        interpreter.Call("T");
+        return interpreter.Global(0).Text();
+    }
+
+    // Updates until global #0 reads "done"; the number of updates after the first, or -1.
+    int FramesUntilDone(int limit = 20) {
+        for (int frame = 0; frame < limit; ++frame) {
+            interpreter.Update();
+            if (interpreter.Global(0).View() == "done") {
+                return frame;
+            }
+        }
+        return -1;
+    }
+
+    FakeProvider provider;
+    Interpreter interpreter;
+};
+
+struct Case {
+    const char* body;
+    const char* expected;
+};
+
+TEST_F(InterpreterTest, ExpressionsEvaluateRightToLeftWithoutPrecedence) {
+    const Case cases[] = {
+        {"#0 = 1 + 2 * 3", "7"},
+        {"#0 = 10 - 2 - 3", "11"},
+        {"#0 = \"ab\" + 3", "ab3"},
+        {"#0 = 2 + 3", "5"},
+        {"#0 = \"5abc\" + 1", "6"},
+        {"#0 = \"\" + 3", "3"},
+        {"#0 = \"01\" == 1", "false"},
+        {"#0 = \"01\" >= 1", "true"},
+        {"#0 = \"x\" != \"x\"", "false"},
+        {"#0 = 3 < 4", "true"},
+        {"#0 = 3 <= 2", "false"},
+        {"#0 = 7 / 0", ""},
+        {"#0 = 7 % 0", ""},
+        {"#0 = -7 / 2", "-3"},
+        {"#0 = -7 % 2", "-1"},
+        {"#0 = \"abc\" * 2", "0"},
+        {"#0 = 2147483647 + 1", "-2147483648"},
+        {"#0 = -2147483648 / -1", "-2147483648"},
+        {"#0 = -2147483648 % -1", "0"},
+        {"#0 = 99999999999 + 0", "2147483647"},
+        {"#0 = \"aaaaaaaaaaaaaaaaaaaa\" + \"bbbbbbbbbbbbbbbbbbbb\"",
+         "aaaaaaaaaaaaaaaaaaaabbbbbbbbbbb"},
+        {"#0 = 5 = 3", "3"},
+        {"#0 = Unknown", "Unknown"},
+        {"#0 = \"with space\"", "with space"},
+        {"#0 = #32", "#32"},
+        {"#0 = Three + 1", "3"},
+        {"#0 = 1 + Three", "4"},
+        {"#0 = Echo 1 + 2", "3"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunBody(c.body), c.expected) << c.body;
+    }
+}
+
+TEST_F(InterpreterTest, VariablesAndCompoundOperators) {
+    const Case cases[] = {
+        {"var x = 4 x ++ #0 = x", "5"},
+        {"var x = 4 x -- #0 = x", "3"},
+        {"var x = 4 #0 = x ++", "5"},
+        {"var x = \"a\" x += \"b\" #0 = x", "ab"},
+        {"var x = 10 x -= 4 #0 = x", "6"},
+        {"var x = 10 x *= 4 #0 = x", "40"},
+        {"var x = 10 x /= 4 #0 = x", "2"},
+        {"var x = 10 x %= 4 #0 = x", "2"},
+        {"var a = 1 var b = 2 a = b = 7 #0 = a + b", "14"},
+        {"#5 = 2 #0 = #5 * #5", "4"},
+        {"#32 = 9 #0 = #0", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunBody(c.body), c.expected) << c.body;
+    }
+}
+
+TEST_F(InterpreterTest, AThirtyThirdLocalStoresNothing) {
+    std::string body;
+    for (int i = 0; i < 32; ++i) {
+        body += "var v" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+    }
+    body += "var extra = 99\n#1 = v31\n";
+    EXPECT_EQ(RunBody(body), "");
+    EXPECT_EQ(interpreter.Global(1).View(), "31");
+}
+
+TEST_F(InterpreterTest, ArgumentsBindLeftToRightAndNestedCallsGoInner) {
+    const std::string functions =
+        "function Pair(a, b) { #0 = a #1 = b }\n"
+        "function Plus10(x) { return x + 10 }\n";
+    Load(functions + "function T { Pair 1 + 2 3 }");
+    interpreter.Call("T");
+    EXPECT_EQ(interpreter.Global(0).View(), "3");
+    EXPECT_EQ(interpreter.Global(1).View(), "3");
+
+    Load(functions + "function T { Pair Plus10 1 2 }");
+    interpreter.Call("T");
+    EXPECT_EQ(interpreter.Global(0).View(), "11");
+    EXPECT_EQ(interpreter.Global(1).View(), "2");
+
+    // An operator behind a call's last argument belongs to that argument.
+    Load("function T { #0 = Echo 5 == 1 }");
+    interpreter.Call("T");
+    EXPECT_EQ(interpreter.Global(0).View(), "false");
+}
+
+TEST_F(InterpreterTest, StartFillsMissingArgumentsWithTheEmptyValue) {
+    Load("function F(a, b) { #0 = a + \"|\" #1 = b + \"|\" }");
+    const char* one[] = {"x"};
+    interpreter.Start("F", one);
+    interpreter.Update();
+    EXPECT_EQ(interpreter.Global(0).View(), "x|");
+    EXPECT_EQ(interpreter.Global(1).View(), "|");
+
+    const char* withNull[] = {nullptr, "y", "ignored"};
+    interpreter.Start("F", withNull);
+    interpreter.Update();
+    EXPECT_EQ(interpreter.Global(0).View(), "|");
+    EXPECT_EQ(interpreter.Global(1).View(), "y|");
+
+    interpreter.Start("Missing");
+    EXPECT_EQ(interpreter.ThreadCount(), 0u);
+    EXPECT_EQ(interpreter.Call("Missing").View(), "");
+}
+
+TEST_F(InterpreterTest, IfElseAndTheElseIfChain) {
+    const Case cases[] = {
+        {"if 1 == 1 { #0 = \"A\" } else { #0 = \"B\" }", "A"},
+        {"if 1 == 2 { #0 = \"A\" } else { #0 = \"B\" }", "B"},
+        {"if 1 == 2 { #0 = \"A\" } #0 += \"after\"", "after"},
+        {"if true { if 1 == 2 { #0 = \"x\" } else { #0 = \"inner\" } }", "inner"},
+        {"if 1 == 2 { if 1 == 1 { #0 = \"x\" } else { #0 = \"y\" } } else { #0 += \"z\" }", "z"},
+        // `else if` sets the pending block again: the second block runs whenever its own
+        // condition holds, even after the first block ran.
+        {"if 1 == 1 { #0 += \"A\" } else if 2 == 2 { #0 += \"B\" }", "AB"},
+        {"if 1 == 1 { #0 += \"A\" } else if 2 == 3 { #0 += \"B\" }", "A"},
+        {"#0 = else", "else"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunBody(c.body), c.expected) << c.body;
+    }
+}
+
+TEST_F(InterpreterTest, BreakLeavesTheInnermostWhile) {
+    EXPECT_EQ(RunBody("var i = 0 var j = 0 var n = 0\n"
+                      "while { i ++ j = 0\n"
+                      "  while { j ++ n ++ if j == 3 { break } }\n"
+                      "  if i == 2 { break } }\n"
+                      "#0 = n + \",\" + i"),
+              "6,2");
+    EXPECT_EQ(RunBody("break #0 = \"on\""), "on");
+}
+
+TEST_F(InterpreterTest, MalformedBlocksEndTheThread) {
+    // Written as compiled source: the builder refuses unbalanced blocks.
+    const Case cases[] = {
+        {"function T { #0 = \"a\" { #0 = \"b\" } } ", "a"},
+        {"function T { #0 = \"a\" } #0 = \"b\" } ", "a"},
+        {"function T { #0 = \"a\" var", "a"},
+        {"function T { #0 = \"a\" function", "a"},
+        // The end of the source cuts the expression off before it is applied.
+        {"function T { #0 = \"a\" ", ""},
+    };
+    for (const Case& c : cases) {
+        osc::CompiledScript script;
+        script.source = c.body;
+        script.functions.push_back({"T", 0, 0});
+        interpreter.ClearGlobals();
+        ASSERT_TRUE(scripttest::ParseImage(interpreter, osc::WriteContainer(script)));
+        interpreter.Start("T");
+        interpreter.Update();
+        EXPECT_EQ(interpreter.Global(0).View(), c.expected) << c.body;
+        EXPECT_EQ(interpreter.ThreadCount(), 0u) << c.body;
+    }
+}
+
+TEST_F(InterpreterTest, SleepWaitsWholeFrames) {
+    const struct {
+        const char* ms;
+        int frames;
+    } cases[] = {{"100", 4}, {"34", 2}, {"33", 1}, {"1", 1}, {"0", 0}, {"-5", 0}};
+    Load("function T(ms) { sleep ms #0 = \"done\" }");
+    for (const auto& c : cases) {
+        interpreter.ClearGlobals();
+        const char* args[] = {c.ms};
+        interpreter.Start("T", args);
+        EXPECT_EQ(FramesUntilDone(), c.frames) << "sleep " << c.ms;
+        EXPECT_EQ(interpreter.ThreadCount(), 0u);
+    }
+}
+
+TEST_F(InterpreterTest, WhileWithSleepRunsOncePerFrame) {
+    Load("function T { while { #1 ++ if #1 == 3 { break } sleep 33 } #0 = \"done\" }");
+    interpreter.Start("T");
+    EXPECT_EQ(FramesUntilDone(), 2);
+    EXPECT_EQ(interpreter.Global(1).View(), "3");
+}
+
+TEST_F(InterpreterTest, ChildRunsInItsParentsFrameAndWaits) {
+    Load(
+        "function Child { Note \"child\" Wait 3 return \"r\" }\n"
+        "function T { #1 = Child Note \"parent\" #0 = \"done\" }");
+    interpreter.Start("T");
+    interpreter.Update();
+    EXPECT_EQ(provider.notes, std::vector<std::string>{"child"});
+    EXPECT_EQ(FramesUntilDone(), 1);
+    EXPECT_EQ(interpreter.Global(1).View(), "r");
+    EXPECT_EQ(provider.notes, (std::vector<std::string>{"child", "parent"}));
+}
+
+TEST_F(InterpreterTest, ReturnOnlySetsTheValue) {
+    Load("function F { return 1 Note \"after\" return 2 }\nfunction T { #0 = F }");
+    interpreter.Call("T");
+    EXPECT_EQ(interpreter.Global(0).View(), "2");
+    EXPECT_EQ(provider.notes, std::vector<std::string>{"after"});
+}
+
+TEST_F(InterpreterTest, ParallelAndInterrupt) {
+    Load(
+        "function Loop { while { #1 ++ sleep 33 } }\n"
+        "function Main { parallel Loop #0 = \"main\" }\n"
+        "function Stop { interrupt \"Loop\" }");
+    interpreter.Start("Main");
+    interpreter.Update();
+    // Appended while the last thread ran: it waits for the next pass.
+    EXPECT_EQ(interpreter.Global(0).View(), "main");
+    EXPECT_EQ(interpreter.Global(1).View(), "");
+    EXPECT_EQ(interpreter.ThreadCount(), 1u);
+    interpreter.Update();
+    interpreter.Update();
+    EXPECT_EQ(interpreter.Global(1).View(), "2");
+
+    interpreter.Start("Stop");
+    interpreter.Update();
+    EXPECT_EQ(interpreter.Global(1).View(), "3") << "Loop ran before Stop in this pass";
+    interpreter.Update();
+    EXPECT_EQ(interpreter.Global(1).View(), "3");
+    EXPECT_EQ(interpreter.ThreadCount(), 0u);
+}
+
+TEST_F(InterpreterTest, InterruptMatchesListedThreadsOnly) {
+    Load(
+        "function Inner { Wait 5 #1 = \"inner\" }\n"
+        "function Outer { Inner #0 = \"done\" }\n");
+    interpreter.Start("Outer");
+    interpreter.Update();
+    interpreter.Interrupt("Inner");
+    EXPECT_EQ(FramesUntilDone(), 3);
+    EXPECT_EQ(interpreter.Global(1).View(), "inner");
+}
+
+TEST_F(InterpreterTest, CallIsImmediateAndDropsWhatWouldWait) {
+    Load(
+        "function F { return 1 Wait 3 return 2 }\n"
+        "function G { sleep 100 parallel Note \"x\" interrupt \"F\" return 5 }\n"
+        "function H { Echo Wait 3 }\n"
+        "function Forever { while { #1 ++ } }");
+    EXPECT_EQ(interpreter.Call("F").View(), "1");
+    EXPECT_EQ(provider.liveThreads, 0);
+    EXPECT_EQ(interpreter.Call("G").View(), "5");
+    EXPECT_EQ(provider.notes, std::vector<std::string>{"x"});
+    // Echo's thread is held by its call node while Wait runs; both go with the Call.
+    interpreter.Call("H");
+    EXPECT_EQ(provider.liveThreads, 0);
+
+    interpreter.SetStepLimit(1000);
+    interpreter.Call("Forever");
+    EXPECT_GT(interpreter.Global(1).ToInt(), 0);
+    EXPECT_EQ(interpreter.ThreadCount(), 0u);
+}
+
+TEST_F(InterpreterTest, ALoopThatNeverWaitsGivesUpTheFrame) {
+    Load("function Forever { while { #1 ++ } }");
+    interpreter.SetStepLimit(1000);
+    interpreter.Start("Forever");
+    interpreter.Update();
+    const int first = interpreter.Global(1).ToInt();
+    interpreter.Update();
+    EXPECT_GT(first, 0);
+    EXPECT_GT(interpreter.Global(1).ToInt(), first);
+    EXPECT_EQ(interpreter.ThreadCount(), 1u);
+}
+
+TEST_F(InterpreterTest, ABranchingCallTreeSharesOneBudgetPerFrame) {
+    // Two billion calls if run out: children draw on their top thread's budget.
+    Load("function F(n) { #1 ++ if n > 0 { F n - 1 F n - 1 } }");
+    interpreter.SetStepLimit(5000);
+    const char* args[] = {"30"};
+    interpreter.Start("F", args);
+    interpreter.Update();
+    const int first = interpreter.Global(1).ToInt();
+    interpreter.Update();
+    EXPECT_GT(first, 10);
+    EXPECT_LT(first, 5000);
+    EXPECT_GT(interpreter.Global(1).ToInt(), first);
+    EXPECT_EQ(interpreter.ThreadCount(), 1u);
+    EXPECT_EQ(interpreter.Call("F", args).View(), "");
+}
+
+TEST_F(InterpreterTest, UnboundedRecursionEndsTheThread) {
+    Load("function R { #1 ++ R }");
+    interpreter.Start("R");
+    interpreter.Update();
+    EXPECT_EQ(interpreter.ThreadCount(), 0u);
+    EXPECT_EQ(interpreter.Global(1).ToInt(), RunThread::kMaxCallDepth + 1);
+}
+
+TEST_F(InterpreterTest, GlobalsAreSharedAndLocalsAreNot) {
+    Load(
+        "function A { var x = \"a\" #5 = \"A\" sleep 33 #0 = x + #6 }\n"
+        "function B { var x = \"b\" #6 = \"B\" sleep 33 #1 = x + #5 }");
+    interpreter.Start("A");
+    interpreter.Start("B");
+    interpreter.Update();
+    interpreter.Update();
+    EXPECT_EQ(interpreter.Global(0).View(), "aB");
+    EXPECT_EQ(interpreter.Global(1).View(), "bA");
+}
+
+TEST_F(InterpreterTest, LoadingAnotherScriptKeepsTheGlobalsOnly) {
+    Load("function Loop { while { sleep 33 } }");
+    interpreter.Global(7).Assign("kept");
+    interpreter.Start("Loop");
+    interpreter.Update();
+    ASSERT_EQ(interpreter.ThreadCount(), 1u);
+    Load("function Other { }");
+    EXPECT_EQ(interpreter.ThreadCount(), 0u);
+    EXPECT_EQ(interpreter.Global(7).View(), "kept");
+    EXPECT_EQ(interpreter.FindFunction("Loop"), nullptr);
+    EXPECT_NE(interpreter.FindFunction("Other"), nullptr);
+    EXPECT_NE(interpreter.FindFunction("Wait"), nullptr);
+}
+
+TEST(ScriptValueTest, NumericReadingAndTruth) {
+    const struct {
+        const char* text;
+        int32_t value;
+        bool numeric;
+    } cases[] = {{"  42x", 42, true}, {"-0", 0, false}, {"0", 0, true},  {"abc", 0, false},
+                 {"+7", 7, true},     {"", 0, false},   {"00", 0, true}, {"-12", -12, true},
+                 {"\t5", 5, true},    {"- 5", 0, false}};
+    for (const auto& c : cases) {
+        const ScriptValue v(c.text);
+        EXPECT_EQ(v.ToInt(), c.value) << c.text;
+        EXPECT_EQ(v.IsNumeric(), c.numeric) << c.text;
+    }
+    EXPECT_TRUE(ScriptValue("true").IsTrue());
+    EXPECT_FALSE(ScriptValue("True").IsTrue());
+    EXPECT_FALSE(ScriptValue("1").IsTrue());
+    EXPECT_EQ(ScriptValue(std::string(40, 'z')).View(), std::string(31, 'z'));
+}
+
+}  // namespace

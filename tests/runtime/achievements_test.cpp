@@ -1,0 +1,166 @@
+#include "runtime/achievements.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// One run of the program: service up, achievements object, frames, service down.
+class AchievementsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        store_ = dir_ / "data" / "achievements";
+        SetAchievementStorePath(store_.string());
+        SetAchievementsDebugSink([this](std::string_view text) { lines_.emplace_back(text); });
+        StartRun();
+    }
+    void TearDown() override {
+        EndRun();
+        SetAchievementsDebugSink(nullptr);
+        SetAchievementStorePath("data/achievements");
+    }
+
+    void StartRun() {
+        ASSERT_EQ(SteamStartup(), 0);
+        g_Achievements = new CAchievements();
+    }
+    void EndRun() {
+        delete g_Achievements;
+        g_Achievements = nullptr;
+        SteamAPI_Shutdown();
+    }
+    // The frame tick's part and the callback pump that follows it.
+    void Frame() {
+        g_Achievements->Update();
+        SteamAPI_RunCallbacks();
+    }
+    bool Achieved(int number) {
+        bool achieved = false;
+        EXPECT_TRUE(SteamUserStats()->GetAchievement(AchievementName(number).c_str(), &achieved));
+        return achieved;
+    }
+    bool Logged(std::string_view line) {
+        return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
+    }
+
+    testsupport::TempDir dir_;
+    std::filesystem::path store_;
+    std::vector<std::string> lines_;
+};
+
+TEST_F(AchievementsTest, UnlocksAreStoredAndReadBackInTheNextRun) {
+    Frame();  // request; the stats arrive in this frame's pump
+    EXPECT_TRUE(g_Achievements->stats_valid());
+    UnlockAchievement(0);
+    UnlockAchievement(4);
+    EXPECT_FALSE(std::filesystem::exists(store_));
+    Frame();  // store
+    EXPECT_FALSE(g_Achievements->store_pending());
+    EXPECT_EQ(ReadFile(store_), "NEW_ACHIEVEMENT_1_0\nNEW_ACHIEVEMENT_1_4\n");
+    EXPECT_TRUE(Logged("StoreStats - success\n"));
+    EXPECT_TRUE(Logged("Achievement 'NEW_ACHIEVEMENT_1_4' unlocked!"));
+    EXPECT_FALSE(std::filesystem::exists(store_.string() + ".tmp"));
+
+    EndRun();
+    StartRun();
+    Frame();
+    EXPECT_TRUE(Achieved(0));
+    EXPECT_FALSE(Achieved(1));
+    EXPECT_TRUE(Achieved(4));
+}
+
+TEST_F(AchievementsTest, CallbacksArriveOnlyInsideThePump) {
+    g_Achievements->Update();
+    EXPECT_TRUE(g_Achievements->requested());
+    EXPECT_FALSE(g_Achievements->stats_valid());
+    SteamAPI_RunCallbacks();
+    EXPECT_TRUE(g_Achievements->stats_valid());
+    EXPECT_EQ(lines_, std::vector<std::string>{"Received stats and achievements from Steam\n"});
+}
+
+TEST_F(AchievementsTest, AnUnlockBeforeTheStatsArriveIsAppliedOnceTheyDo) {
+    UnlockAchievement(7);
+    EXPECT_TRUE(g_Achievements->store_pending());
+    Frame();  // stats arrive at the end of this frame
+    EXPECT_TRUE(g_Achievements->store_pending());
+    EXPECT_TRUE(Achieved(7));
+    Frame();  // the first frame after they arrived stores
+    EXPECT_FALSE(g_Achievements->store_pending());
+    EXPECT_EQ(ReadFile(store_), "NEW_ACHIEVEMENT_1_7\n");
+}
+
+TEST_F(AchievementsTest, AFailedStatsRequestIsMadeAgainNextFrame) {
+    std::filesystem::create_directories(store_);  // a folder where the file should be
+    Frame();
+    EXPECT_FALSE(g_Achievements->stats_valid());
+    EXPECT_FALSE(g_Achievements->requested());
+    EXPECT_TRUE(Logged("RequestStats - failed, 2\n"));
+    std::filesystem::remove(store_);
+    Frame();
+    EXPECT_TRUE(g_Achievements->stats_valid());
+}
+
+TEST_F(AchievementsTest, OnlyTheNineKnownNamesAreReadBack) {
+    std::filesystem::create_directories(store_.parent_path());
+    std::ofstream(store_) << "NEW_ACHIEVEMENT_1_8\r\nNEW_ACHIEVEMENT_1_9\nNEW_ACHIEVEMENT_1_03\n"
+                             "new_achievement_1_2\nNEW_ACHIEVEMENT_1_\nNEW_ACHIEVEMENT_1_1";
+    Frame();
+    ASSERT_TRUE(g_Achievements->stats_valid());
+    for (int number = 0; number < kAchievementCount; ++number) {
+        EXPECT_EQ(Achieved(number), number == 8 || number == 1) << number;
+    }
+    EXPECT_FALSE(SteamUserStats()->SetAchievement("NEW_ACHIEVEMENT_1_9"));
+}
+
+TEST_F(AchievementsTest, AnOversizedStoreIsAFailedRead) {
+    std::filesystem::create_directories(store_.parent_path());
+    std::ofstream(store_) << std::string(LocalUserStats::kMaxStoreBytes + 1, '\n');
+    Frame();
+    EXPECT_FALSE(g_Achievements->stats_valid());
+}
+
+TEST_F(AchievementsTest, CallbacksOfAnotherGameChangeNothing) {
+    UserStatsReceived_t received;
+    received.game_id = g_Achievements->game_id() + 1;
+    received.result = kResultOK;
+    g_Achievements->OnUserStatsReceived(received);
+    UserStatsStored_t stored;
+    stored.game_id = received.game_id;
+    stored.result = kResultInvalidParam;
+    g_Achievements->OnUserStatsStored(stored);
+    EXPECT_FALSE(g_Achievements->stats_valid());
+    EXPECT_TRUE(lines_.empty());
+}
+
+TEST_F(AchievementsTest, AStoreThatFailedValidationMakesTheStatsValidAgain) {
+    UserStatsStored_t stored;
+    stored.game_id = g_Achievements->game_id();
+    stored.result = kResultInvalidParam;
+    g_Achievements->OnUserStatsStored(stored);
+    EXPECT_TRUE(g_Achievements->stats_valid());
+    EXPECT_EQ(lines_, (std::vector<std::string>{"StoreStats - some failed to validate\n",
+                                                "Received stats and achievements from Steam\n"}));
+}
+
+TEST_F(AchievementsTest, UnlockWithoutTheObjectDoesNothing) {
+    Frame();
+    delete g_Achievements;
+    g_Achievements = nullptr;
+    UnlockAchievement(3);
+    SteamAPI_RunCallbacks();
+    EXPECT_FALSE(Achieved(3));
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# morvessa-headless runs 300 frames in an empty working folder and writes the last one as PNG.
+set -euo pipefail
+tool="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/game"
+"$tool" --frames 300 --workdir "$work/game" --capture 0,299 --capture-dir "$work/out"
+png="$work/out/frame_000299.png"
+[ -f "$png" ] || { echo "no $png"; exit 1; }
+# Signature, then the IHDR chunk's width and height (960 x 544).
+header="$(od -An -tx1 -N24 "$png" | tr -d ' \n')"
+expected="89504e470d0a1a0a0000000d49484452000003c000000220"
+if [ "$header" != "$expected" ]; then
+    echo "unexpected PNG header $header"; exit 1
+fi
+# A bad option is refused.
+if "$tool" --frames 0 2>/dev/null; then
+    echo "--frames 0 was accepted"; exit 1
+fi
+echo "300 frames, frame 299 written"

@@ -1,0 +1,201 @@
+// The sound steps of start-up, frame tick and shutdown over the demo sound archive, heard
+// through the headless audio device as morvessa-headless hears them.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/audio/mixer.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/services.h"
+#include "runtime/archive_directory_manager.h"
+#include "sound/decode.h"
+#include "sound/sound_device.h"
+#include "sound/sound_handle.h"
+#include "sound/sound_resource.h"
+#include "sound/sound_tables.h"
+#include "sound_test_env.h"
+#include "tests/support/temp_dir.h"
+#include "tools/pack/archive_writer.h"
+
+namespace {
+
+std::vector<uint8_t> ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+class SoundSystemTest : public testing::Test {
+protected:
+    void SetUp() override {
+        soundtest::StartSoundRuntime();
+        const char* src = std::getenv("MORVESSA_SOURCE_DIR");
+        ASSERT_NE(src, nullptr);
+        assets_ = std::filesystem::path(src) / "assets" / "005";
+        ArchiveWriter w;
+        for (const auto& e : std::filesystem::directory_iterator(assets_)) {
+            std::u16string name;
+            ASSERT_TRUE(Utf8ToUtf16(e.path().filename().string(), &name));
+            ASSERT_TRUE(w.Add(name, ReadFile(e.path())));
+        }
+        std::vector<uint8_t> image;
+        ASSERT_TRUE(w.Build(&image));
+        std::filesystem::create_directories(dir_.path() / "resource");
+        std::ofstream(dir_.path() / "resource" / "005", std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()),
+                   static_cast<std::streamsize>(image.size()));
+        old_cwd_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_.path());
+        CArchiveDirectionManager::GetInstance().Release();
+        CArchiveDirectionManager::GetInstance().Initialize();
+
+        previous_ = platform::Current();
+        platform::Services s = previous_;
+        s.audio = &device_;
+        platform::Install(s);
+        device_.SetListener([this](const int16_t* stereo, size_t frames, int rate) {
+            EXPECT_EQ(rate, 48000);
+            heard_.insert(heard_.end(), stereo, stereo + frames * 2);
+        });
+    }
+
+    void TearDown() override {
+        // The shutdown steps, in order.
+        DestroySoundChannelGroups();
+        CSoundDevice::Release();
+        CSoundResourceManager::GetInstance().ReleaseAll();
+        FreeSoundTables();
+        EXPECT_EQ(platform::audio::Mixer::Shared().BufferCount(), 0u);
+        EXPECT_FALSE(device_.IsOpen());
+        EXPECT_FALSE(CSoundDevice::CreateIfMissing());  // the window is forgotten
+        platform::Install(previous_);
+        CArchiveDirectionManager::GetInstance().Release();
+        std::filesystem::current_path(old_cwd_);
+    }
+
+    void StartUp() {
+        CreateSoundTables();
+        LoadSoundTables();
+        CSoundDevice::Create(nullptr);
+        CreateSoundChannelGroups();
+        LoadResidentSoundEffects();
+    }
+
+    void Tick() {
+        CSoundDevice::CreateIfMissing();
+        UpdateSoundChannelGroups();
+    }
+
+    std::filesystem::path assets_;
+    testsupport::TempDir dir_;
+    std::filesystem::path old_cwd_;
+    platform::Services previous_;
+    platform::headless::HeadlessAudio device_;
+    std::vector<int16_t> heard_;
+};
+
+TEST_F(SoundSystemTest, DemoArchiveLoadsAndPlaysFrameByFrame) {
+    StartUp();
+    EXPECT_TRUE(CSoundDevice::HasAudioDevice());
+    CSoundResourceManager& m = CSoundResourceManager::GetInstance();
+    EXPECT_EQ(GetSeCount(), 51);
+    ASSERT_EQ(m.Count(), 7);  // every named effect, ids 1 … 7
+    for (int32_t i = 0; i < m.Count(); ++i) {
+        EXPECT_EQ(m.At(i)->id, i + 1);
+    }
+    EXPECT_EQ(m.marks(), std::vector<int32_t>{7});
+
+    // The title music is the MML piece: what is heard is its rendered PCM, sample for sample.
+    std::vector<uint8_t> mml = ReadFile(assets_ / "bgm_title.mml");
+    CDecode d;
+    ASSERT_TRUE(d.OpenMemory(mml.data(), static_cast<uint32_t>(mml.size())));
+    std::vector<int16_t> rendered;
+    std::vector<int16_t> buf(2048);
+    for (int32_t n; (n = d.Read(buf.data(), 4096)) > 0;) {
+        rendered.insert(rendered.end(), buf.begin(), buf.begin() + n / 2);
+    }
+    SoundStateWords state;
+    PlayBgm(state, 1.0f, 0);
+    for (int f = 0; f < 40; ++f) {
+        Tick();
+    }
+    // The first frame was rendered before the voice started.
+    ASSERT_EQ(heard_.size(), 40u * 1600 * 2);
+    for (size_t i = 0; i < 1600; ++i) {
+        ASSERT_EQ(heard_[2 * i], 0);
+    }
+    for (size_t i = 0; i < 39u * 1600 && i < rendered.size(); ++i) {
+        ASSERT_EQ(heard_[2 * (1600 + i)], rendered[i]) << i;
+        ASSERT_EQ(heard_[2 * (1600 + i) + 1], rendered[i]) << i;
+    }
+
+    // An effect on top, then the music fades out over 30 frames and stops.
+    heard_.clear();
+    PlaySe(49);
+    Tick();
+    Tick();
+    bool differs = false;
+    for (size_t i = 0; i < 1600; ++i) {
+        differs = differs || heard_[2 * (1600 + i)] != rendered[41 * 1600 - 1600 + i];
+    }
+    EXPECT_TRUE(differs);
+    StopBgm(state, 30);
+    for (int f = 0; f < 30; ++f) {
+        Tick();
+    }
+    heard_.clear();
+    Tick();
+    Tick();
+    for (int16_t s : heard_) {
+        ASSERT_EQ(s, 0);
+    }
+
+    // The field music is the Ogg loop; it becomes the only track above the mark.
+    PlayBgm(state, 0.8f, 1);
+    EXPECT_EQ(state.current_bgm, 1);
+    EXPECT_EQ(m.Count(), 8);
+    EXPECT_EQ(m.At(7)->has_loop_points, 1);
+    heard_.clear();
+    for (int f = 0; f < 5; ++f) {
+        Tick();
+    }
+    int peak = 0;
+    for (int16_t s : heard_) {
+        peak = std::max(peak, std::abs(static_cast<int>(s)));
+    }
+    EXPECT_GT(peak, 1000);
+}
+
+TEST_F(SoundSystemTest, WithoutAnAudioDeviceEverythingIsAcceptedAndTheDeviceIsRetried) {
+    device_.SetAvailable(false);
+    StartUp();
+    EXPECT_FALSE(CSoundDevice::HasAudioDevice());
+    PlaySe(0);
+    SoundStateWords state;
+    PlayBgm(state, 1.0f, 1);
+    for (int f = 0; f < 10; ++f) {
+        Tick();
+    }
+    EXPECT_TRUE(heard_.empty());
+    device_.SetAvailable(true);
+    bool made = false;
+    for (int f = 0; f < 40 && !made; ++f) {
+        made = CSoundDevice::CreateIfMissing();
+        UpdateSoundChannelGroups();
+    }
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(CSoundDevice::HasAudioDevice());
+    heard_.clear();
+    Tick();
+    int peak = 0;
+    for (int16_t s : heard_) {
+        peak = std::max(peak, std::abs(static_cast<int>(s)));
+    }
+    EXPECT_GT(peak, 100);  // the music kept its place and is heard now
+}
+
+}  // namespace

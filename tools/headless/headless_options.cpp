@@ -1,0 +1,154 @@
+#include "tools/headless/headless_options.h"
+
+#include <charconv>
+#include <vector>
+
+namespace headless {
+
+namespace {
+
+bool ParseInt(std::string_view text, int64_t& value) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && ptr == end;
+}
+
+bool ParseFrameList(std::string_view text, std::set<int64_t>& frames) {
+    while (!text.empty()) {
+        const size_t comma = text.find(',');
+        int64_t frame = 0;
+        if (!ParseInt(text.substr(0, comma), frame) || frame < 0) {
+            return false;
+        }
+        frames.insert(frame);
+        if (comma == std::string_view::npos) {
+            break;
+        }
+        text.remove_prefix(comma + 1);
+        if (text.empty()) {
+            return false;
+        }
+    }
+    return !frames.empty();
+}
+
+bool ParseSize(std::string_view text, int32_t& width, int32_t& height) {
+    const size_t x = text.find('x');
+    int64_t w = 0;
+    int64_t h = 0;
+    if (x == std::string_view::npos || !ParseInt(text.substr(0, x), w) ||
+        !ParseInt(text.substr(x + 1), h) || w < 2 || h < 1 || w > 16384 || h > 16384) {
+        return false;
+    }
+    width = static_cast<int32_t>(w);
+    height = static_cast<int32_t>(h);
+    return true;
+}
+
+const std::vector<OptionRow>& Rows() {
+    static const std::vector<OptionRow> rows = {
+        {"--frames", "N", "frames to run (default 300)",
+         [](std::string_view v, HeadlessOptions& o) {
+             return ParseInt(v, o.frames) && o.frames > 0;
+         }},
+        {"--workdir", "DIR", "working folder of the game (default: the current folder)",
+         [](std::string_view v, HeadlessOptions& o) {
+             o.working_folder = std::filesystem::path(v);
+             return !v.empty();
+         }},
+        {"--capture", "LIST", "frames whose picture is written as PNG, e.g. 0,150,299",
+         [](std::string_view v, HeadlessOptions& o) {
+             return ParseFrameList(v, o.capture_frames);
+         }},
+        {"--capture-dir", "DIR", "folder the PNG files go to (default: the current folder)",
+         [](std::string_view v, HeadlessOptions& o) {
+             o.capture_folder = std::filesystem::path(v);
+             return !v.empty();
+         }},
+        {"--desktop", "WxH", "desktop size the window is measured against (default 1920x1080)",
+         [](std::string_view v, HeadlessOptions& o) {
+             return ParseSize(v, o.desktop_width, o.desktop_height);
+         }},
+        {"--input-timeline", "FILE", "input to play, frame by frame (see README, Testing)",
+         [](std::string_view v, HeadlessOptions& o) {
+             o.input_timeline = std::filesystem::path(v);
+             return !v.empty();
+         }},
+        {"--input-trace", "FILE", "writes the key, pad and touch state of every frame",
+         [](std::string_view v, HeadlessOptions& o) {
+             o.input_trace = std::filesystem::path(v);
+             return !v.empty();
+         }},
+        {"--audio-wav", "FILE", "writes everything the game plays to a WAV file",
+         [](std::string_view v, HeadlessOptions& o) {
+             o.audio_wav = std::filesystem::path(v);
+             return !v.empty();
+         }},
+        {"--help", "", "this text",
+         [](std::string_view, HeadlessOptions& o) {
+             o.help = true;
+             return true;
+         }},
+    };
+    return rows;
+}
+
+}  // namespace
+
+std::span<const OptionRow> OptionTable() {
+    return Rows();
+}
+
+bool ParseOptions(std::span<const std::string_view> args, HeadlessOptions& options,
+                  std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        std::string_view value;
+        bool has_inline_value = false;
+        if (const size_t eq = arg.find('='); eq != std::string_view::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            has_inline_value = true;
+        }
+        const OptionRow* row = nullptr;
+        for (const OptionRow& candidate : Rows()) {
+            if (candidate.name == arg) {
+                row = &candidate;
+            }
+        }
+        if (row == nullptr) {
+            error = "unknown option " + std::string(arg);
+            return false;
+        }
+        if (!row->value_name.empty() && !has_inline_value) {
+            if (i + 1 >= args.size()) {
+                error = std::string(arg) + " needs " + std::string(row->value_name);
+                return false;
+            }
+            value = args[++i];
+        } else if (row->value_name.empty() && has_inline_value) {
+            error = std::string(arg) + " takes no value";
+            return false;
+        }
+        if (!row->apply(value, options)) {
+            error = "bad value for " + std::string(arg) + ": " + std::string(value);
+            return false;
+        }
+    }
+    return true;
+}
+
+void PrintUsage(std::ostream& out) {
+    out << "usage: morvessa-headless [options]\n"
+           "Runs the game's main loop without a display, as fast as the machine allows.\n";
+    for (const OptionRow& row : Rows()) {
+        std::string left = std::string(row.name);
+        if (!row.value_name.empty()) {
+            left += " " + std::string(row.value_name);
+        }
+        out << "  " << left << std::string(left.size() < 22 ? 22 - left.size() : 1, ' ') << row.help
+            << "\n";
+    }
+}
+
+}  // namespace headless

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace headless {
+
+// Everything a headless run is told on its command line. A new option adds its field here
+// and its row to the option table (headless_options.cpp).
+struct HeadlessOptions {
+    int64_t frames = 300;
+    std::filesystem::path working_folder = ".";
+    std::set<int64_t> capture_frames;
+    std::filesystem::path capture_folder = ".";
+    int32_t desktop_width = 1920;
+    int32_t desktop_height = 1080;
+    std::filesystem::path input_timeline;  // empty: no scripted input
+    std::filesystem::path input_trace;     // empty: no trace of the input state
+    std::filesystem::path audio_wav;       // empty: no audio capture
+    bool help = false;
+};
+
+struct OptionRow {
+    std::string_view name;        // "--frames"
+    std::string_view value_name;  // empty for a flag without a value
+    std::string_view help;
+    // False when the value is not acceptable.
+    std::function<bool(std::string_view value, HeadlessOptions& options)> apply;
+};
+
+std::span<const OptionRow> OptionTable();
+
+// Fills `options` from the arguments (without the program name); on a bad argument writes
+// why to `error` and returns false.
+bool ParseOptions(std::span<const std::string_view> args, HeadlessOptions& options,
+                  std::string& error);
+void PrintUsage(std::ostream& out);
+
+}  // namespace headless

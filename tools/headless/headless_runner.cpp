@@ -1,0 +1,189 @@
+#include "tools/headless/headless_runner.h"
+
+#include <EGL/egl.h>
+
+#include <system_error>
+
+#include "platform/headless/headless_services.h"
+#include "runtime/app/app.h"
+#include "tools/headless/frame_capture.h"
+#include "tools/headless/audio_capture.h"
+#include "tools/headless/input_timeline.h"
+
+namespace headless {
+
+namespace {
+
+// Writes the chosen frames of the back buffer as PNG files.
+class FrameCapture final : public RunExtension {
+public:
+    FrameCapture(std::set<int64_t> frames, std::filesystem::path folder, RunSummary& summary)
+        : frames_(std::move(frames)), folder_(std::move(folder)), summary_(summary) {}
+
+    bool Start(platform::headless::HeadlessServices&, std::string& error) override {
+        std::error_code code;
+        std::filesystem::create_directories(folder_, code);
+        if (code) {
+            error = "cannot make " + folder_.string() + ": " + code.message();
+            return false;
+        }
+        return true;
+    }
+
+    void FrameEnded(int64_t frame, bool) override {
+        if (!frames_.contains(frame) || !error_.empty()) {
+            return;
+        }
+        CApplication* app = CApplication::Current();
+        EGLint width = 0;
+        EGLint height = 0;
+        if (app == nullptr || app->egl().surface() == EGL_NO_SURFACE ||
+            !eglQuerySurface(app->egl().display(), app->egl().surface(), EGL_WIDTH, &width) ||
+            !eglQuerySurface(app->egl().display(), app->egl().surface(), EGL_HEIGHT, &height)) {
+            error_ = "no surface to read frame " + std::to_string(frame) + " from";
+            return;
+        }
+        // A pbuffer keeps its picture after the swap, so a frame that was not drawn shows
+        // the last one that was, as a screen would.
+        const Picture picture = ReadBackBuffer(width, height);
+        if (WritePng(folder_ / CaptureFileName(frame), picture, error_)) {
+            ++summary_.pictures_written;
+        }
+    }
+
+    bool Finish(std::string& error) override {
+        if (!error_.empty()) {
+            error = error_;
+            return false;
+        }
+        for (int64_t frame : frames_) {
+            if (frame >= summary_.frames_run) {
+                error = "frame " + std::to_string(frame) + " was never reached";
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    std::set<int64_t> frames_;
+    std::filesystem::path folder_;
+    RunSummary& summary_;
+    std::string error_;
+};
+
+// Counts the frames, hands them to the extensions and closes the program after the last.
+class RunObserver final : public FrameObserver {
+public:
+    RunObserver(int64_t frames, platform::headless::HeadlessWindow& window,
+                std::vector<std::unique_ptr<RunExtension>>& extensions, RunSummary& summary)
+        : frames_(frames), window_(window), extensions_(extensions), summary_(summary) {}
+
+    void FrameEnded(int64_t frame, bool drawn) override {
+        ++summary_.frames_run;
+        if (drawn) {
+            ++summary_.frames_drawn;
+        }
+        for (auto& extension : extensions_) {
+            extension->FrameEnded(frame, drawn);
+        }
+        if (frame + 1 >= frames_ && !closing_) {
+            closing_ = true;
+            window_.SetYesNoAnswer(true);
+            platform::Event close;
+            close.type = platform::EventType::CloseRequest;
+            window_.QueueEvent(close);
+        }
+    }
+
+private:
+    int64_t frames_;
+    platform::headless::HeadlessWindow& window_;
+    std::vector<std::unique_ptr<RunExtension>>& extensions_;
+    RunSummary& summary_;
+    bool closing_ = false;
+};
+
+// Runs in a working folder and goes back to the one it came from.
+class WorkingFolder {
+public:
+    bool Enter(const std::filesystem::path& folder, std::string& error) {
+        std::error_code code;
+        previous_ = std::filesystem::current_path(code);
+        if (!code) {
+            std::filesystem::current_path(folder, code);
+        }
+        if (code) {
+            error = "cannot enter " + folder.string() + ": " + code.message();
+            return false;
+        }
+        entered_ = true;
+        return true;
+    }
+    ~WorkingFolder() {
+        if (entered_) {
+            std::error_code code;
+            std::filesystem::current_path(previous_, code);
+        }
+    }
+
+private:
+    std::filesystem::path previous_;
+    bool entered_ = false;
+};
+
+}  // namespace
+
+std::vector<std::unique_ptr<RunExtension>> MakeExtensions(const HeadlessOptions& options) {
+    std::vector<std::unique_ptr<RunExtension>> extensions;
+    if (auto timeline = MakeInputTimelineRun(options)) {
+        extensions.push_back(std::move(timeline));
+    }
+    if (auto audio = MakeAudioCaptureRun(options)) {
+        extensions.push_back(std::move(audio));
+    }
+    // ---- Modules of further options (input timeline, audio capture, state queries): one
+    // line each, here. ----
+    return extensions;
+}
+
+RunSummary RunHeadless(const HeadlessOptions& options) {
+    RunSummary summary;
+    std::vector<std::unique_ptr<RunExtension>> extensions = MakeExtensions(options);
+    if (!options.capture_frames.empty()) {
+        // Relative to where the tool was started, not to the game's working folder.
+        extensions.push_back(std::make_unique<FrameCapture>(
+            options.capture_frames, std::filesystem::absolute(options.capture_folder), summary));
+    }
+
+    platform::headless::HeadlessServices services;
+    services.window().SetDesktopSize({options.desktop_width, options.desktop_height});
+    for (auto& extension : extensions) {
+        if (!extension->Start(services, summary.error)) {
+            return summary;
+        }
+    }
+    WorkingFolder folder;
+    if (!folder.Enter(options.working_folder, summary.error)) {
+        return summary;
+    }
+    services.Install();
+
+    RunObserver observer(options.frames, services.window(), extensions, summary);
+    RunGame(&observer);
+
+    for (auto& extension : extensions) {
+        if (!extension->Finish(summary.error)) {
+            return summary;
+        }
+    }
+    if (summary.frames_run < options.frames) {
+        summary.error = "the program ended after " + std::to_string(summary.frames_run) + " of " +
+                        std::to_string(options.frames) + " frames";
+        return summary;
+    }
+    summary.ok = true;
+    return summary;
+}
+
+}  // namespace headless

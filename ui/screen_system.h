@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+
+#include "ui/screen_layout.h"
+
+class CApplication;
+class CFileBase;
+class CMemory;
+class RenderContext;
+class ScreenBase;
+class TlLoaderQueue;
+struct SharedState;
+
+// The one screen-system object: the pending and active screen lists, updated and drawn each
+// frame, with the pointers every screen shares. The lists are intrusive (the links live in
+// the screens), so pushing, activating and removing allocate nothing. Game thread only.
+class ScreenSystem {
+public:
+    ScreenSystem() = default;
+    ScreenSystem(const ScreenSystem&) = delete;
+    ScreenSystem& operator=(const ScreenSystem&) = delete;
+
+    // Stores the pool and the shared pointers, empties both lists and resets the counters.
+    void Init(CMemory* pool);
+    // Once per frame: activate the pending screens, OnTop and Input on the top screen,
+    // OnLoaded where due, Update on every screen, remove the screens that closed.
+    void Update();
+    // Once per drawn frame: every screen's upper part, then (two-screen layout) every lower
+    // part.
+    void Draw();
+
+    // Appends a screen to the pending list; it is activated in the next Update, or later in
+    // the current one when pushed from a Load. The system deletes it once it is closed.
+    void PushScreen(ScreenBase* screen);
+    // Marks every active screen closed; they go in the next update walk.
+    void CloseAllScreens();
+
+    // The top screen (the active tail), or null.
+    ScreenBase* GetTop() const { return activeTail_; }
+    ScreenBase* GetActiveHead() const { return activeHead_; }
+    ScreenBase* GetPendingHead() const { return pendingHead_; }
+    // The result of the most recently removed screen.
+    int32_t GetLastResult() const { return lastResult_; }
+    // +1 every update; screens blink things with it.
+    int32_t GetFrameCounter() const { return frameCounter_; }
+    // Closed screens kept back until their finish nodes are gone.
+    int32_t GetDeferredCount() const;
+
+    // The loading spinner: shown while the counter is positive. A screen sets the countdown
+    // to show it for that many frames.
+    void SetSpinnerCountdown(int32_t frames) { spinnerCountdown_ = frames; }
+    int32_t GetSpinnerCountdown() const { return spinnerCountdown_; }
+    int32_t GetSpinnerCounter() const { return spinnerCounter_; }
+
+    CMemory* GetPool() const { return pool_; }
+    RenderContext* GetRenderContext() const { return renderContext_; }
+    CApplication* GetApplication() const { return application_; }
+    SharedState* GetSharedState() const { return sharedState_; }
+    CFileBase* GetFileObject() const { return fileObject_; }
+    TlLoaderQueue* GetLoaderQueue() const { return loaderQueue_; }
+
+    // The layout the last Draw used.
+    const ScreenLayout& GetLayout() const { return layout_; }
+
+private:
+    void ActivatePending();
+    void Unlink(ScreenBase* screen);
+    // Unload and delete now, or once the screen's finish nodes are gone.
+    void Dispose(ScreenBase* screen);
+    void DisposeDeferred();
+    void DrawUpperScreens();
+    void DrawLowerScreens();
+
+    CMemory* pool_ = nullptr;
+    RenderContext* renderContext_ = nullptr;
+    CApplication* application_ = nullptr;
+    SharedState* sharedState_ = nullptr;
+    CFileBase* fileObject_ = nullptr;
+    TlLoaderQueue* loaderQueue_ = nullptr;
+    int32_t spinnerCountdown_ = 0;
+    int32_t spinnerCounter_ = 0;
+    ScreenBase* activeHead_ = nullptr;
+    ScreenBase* activeTail_ = nullptr;
+    ScreenBase* pendingHead_ = nullptr;
+    // Closed screens waiting for their loader nodes, linked through their next pointers.
+    ScreenBase* deferredHead_ = nullptr;
+    int32_t lastResult_ = 0;
+    int32_t frameCounter_ = 0;
+    ScreenLayout layout_;
+};
+
+// The program's one screen system.
+ScreenSystem& GetScreenSystem();
