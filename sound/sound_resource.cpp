@@ -150,6 +150,9 @@ void CSoundResource::DecodeBeginning() {
             continue;
         }
     }
+    // Publish only what was decoded; the rest of the buffer is still silence.
+    lock_len1 = total;
+    lock_len2 = 0;
     bytes.store(static_cast<int32_t>(total), std::memory_order_release);
 }
 

@@ -42,6 +42,7 @@ public:
     Interpreter& operator=(const Interpreter&) = delete;
 
     // Frees the source and the function table and deletes every thread; the globals stay.
+    // Never from inside Update (a command that replaces the script queues a loader instead).
     void Clear();
     // Reads "<name>.osc" (name in code page 932) from the script archive and parses it.
     // False, with no function loaded, when the entry cannot be read or is malformed.

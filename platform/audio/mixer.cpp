@@ -115,24 +115,33 @@ bool SoundBuffer::Lock(uint32_t offset, uint32_t bytes, void** ptr1, uint32_t* l
     if (second != 0 && (ptr2 == nullptr || len2 == nullptr)) {
         return false;
     }
-    std::lock_guard<std::mutex> lock(mixer_->mutex_);
-    if (locked_) {
-        return false;
+    {
+        std::lock_guard<std::mutex> lock(mixer_->mutex_);
+        if (locked_) {
+            return false;
+        }
+        locked_ = true;
+        lock_offset_ = offset;
+        lock_len1_ = first;
+        lock_len2_ = second;
     }
+    // The staging copy belongs to this lock from here on, so it is filled without holding
+    // up the output: reading the samples only excludes other writers.
     try {
         staging_.resize(bytes);
     } catch (const std::bad_alloc&) {
+        std::lock_guard<std::mutex> lock(mixer_->mutex_);
+        locked_ = false;
         return false;
     }
-    const uint8_t* src = samples_->bytes.data();
-    std::memcpy(staging_.data(), src + offset, first);
-    if (second != 0) {
-        std::memcpy(staging_.data() + first, src, second);
+    {
+        std::lock_guard<std::mutex> writers(samples_->write_mutex);
+        const uint8_t* src = samples_->bytes.data();
+        std::memcpy(staging_.data(), src + offset, first);
+        if (second != 0) {
+            std::memcpy(staging_.data() + first, src, second);
+        }
     }
-    locked_ = true;
-    lock_offset_ = offset;
-    lock_len1_ = first;
-    lock_len2_ = second;
     *ptr1 = staging_.data();
     *len1 = first;
     if (ptr2 != nullptr) {
@@ -145,6 +154,8 @@ bool SoundBuffer::Lock(uint32_t offset, uint32_t bytes, void** ptr1, uint32_t* l
 }
 
 bool SoundBuffer::Unlock(void* ptr1, uint32_t len1, void* ptr2, uint32_t len2) {
+    // Only the bytes handed back are published, and only they hold up the output.
+    std::lock_guard<std::mutex> writers(samples_->write_mutex);
     std::lock_guard<std::mutex> lock(mixer_->mutex_);
     if (!locked_ || ptr1 != staging_.data() || len1 > lock_len1_ || len2 > lock_len2_ ||
         (len2 != 0 && ptr2 != staging_.data() + lock_len1_)) {

@@ -77,6 +77,9 @@ private:
     friend class Mixer;
     struct Samples {
         std::vector<uint8_t> bytes;
+        // Taken by whoever reads or writes the bytes for a lock; the output only reads them
+        // under the mixer's mutex, which an unlock takes as well.
+        std::mutex write_mutex;
     };
 
     SoundBuffer(Mixer* mixer, const PcmFormat& format, std::shared_ptr<Samples> samples);

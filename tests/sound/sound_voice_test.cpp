@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -425,6 +426,41 @@ TEST_F(VoiceTest, ManagerIdsMarksAndKeys) {
     m.ReleaseToMark();  // marks but no resources: the mark stays
     EXPECT_EQ(m.marks().size(), 1u);
     EXPECT_EQ(m.last_id(), 0);
+}
+
+TEST_F(VoiceTest, OutputOnItsOwnThreadWhileVoicesComeAndGo) {
+    // As with a real device: the mixer is pulled from another thread while the game thread
+    // plays and stops voices and the decode threads fill their buffers.
+    std::vector<int16_t> pcm = soundtest::Tone(48000 * 2, 2, 440, 48000);
+    int32_t ogg = Add(soundtest::EncodeOgg(pcm, 2, 48000, {}), u"o");
+    int32_t wav = Add(soundtest::MakeWav(Ramp(3000), 1, 22050), u"w");
+    std::atomic<bool> done{false};
+    std::thread output([&] {
+        std::vector<int16_t> out(512);
+        while (!done.load()) {
+            Mixer::Shared().Render(out.data(), 256);
+        }
+    });
+    for (int frame = 0; frame < 120; ++frame) {
+        if (frame % 7 == 0) {
+            se_->Play(ogg);
+        }
+        if (frame % 3 == 0) {
+            se_->Play(wav);
+        }
+        if (frame % 25 == 24) {
+            se_->StopAll(frame % 2 == 0 ? 0 : 5);
+        }
+        UpdateSoundChannelGroups();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    se_->StopAll(0);
+    UpdateSoundChannelGroups();
+    done.store(true);
+    output.join();
+    for (int i = 0; i < se_->count(); ++i) {
+        EXPECT_EQ(se_->Voice(i)->state(), CSoundHandle::kIdle);
+    }
 }
 
 }  // namespace

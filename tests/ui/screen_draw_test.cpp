@@ -80,8 +80,14 @@ protected:
         glapi::ClearColor(0, 0, 0, 1);
         device.Clear();
         log.clear();
-        system.Draw();
-        glapi::Finish();
+        {
+#if defined(__SANITIZE_ADDRESS__)
+            // Drawing makes the driver build its state on first use; it keeps it for good.
+            __lsan::ScopedDisabler driverAllocations;
+#endif
+            system.Draw();
+            glapi::Finish();
+        }
     }
 
     void ExpectPixel(int x, int y, Rgba colour) {

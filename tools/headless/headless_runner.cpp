@@ -6,8 +6,8 @@
 
 #include "platform/headless/headless_services.h"
 #include "runtime/app/app.h"
-#include "tools/headless/frame_capture.h"
 #include "tools/headless/audio_capture.h"
+#include "tools/headless/frame_capture.h"
 #include "tools/headless/input_timeline.h"
 
 namespace headless {

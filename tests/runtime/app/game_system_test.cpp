@@ -11,7 +11,9 @@
 
 // Mesa unloads its driver in eglTerminate; the leak reports of the driver's own allocations
 // then need the slow unwinder to reach the frames the suppressions name.
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+extern "C" const char* __asan_default_options() {
+    return "fast_unwind_on_malloc=0";
+}
 
 namespace {
 

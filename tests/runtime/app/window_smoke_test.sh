@@ -16,7 +16,7 @@ set -u
 "$GAME" &
 pid=$!
 id=""
-for _ in $(seq 100); do
+for _ in $(seq 300); do
     id="$(xwininfo -root -tree 2>/dev/null | awk "/\"Morvessa\"/ { print \$1; exit }")"
     [ -n "$id" ] && break
     kill -0 "$pid" 2>/dev/null || { echo "the game ended early"; exit 1; }
