@@ -1,5 +1,6 @@
 #include "render/graphic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -58,6 +59,15 @@ Vector3 Cross(const Vector3& a, const Vector3& b) {
 
 float Dot(const Vector3& a, const Vector3& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// The letterbox rectangle truncated for glViewport and glScissor. Window sizes are finite,
+// but a ratio of extreme ones need not be, and a float outside the int range has no defined
+// conversion.
+GLint TruncateToPixels(float v) {
+    if (!std::isfinite(v))
+        return 0;
+    return GLint(std::clamp(v, -1.0e9f, 1.0e9f));
 }
 
 void UseProgramById(int id) {
@@ -187,8 +197,10 @@ void CGraphic::SetScreenSize(float W, float H, float w, float h, float sx, float
     if (!ready_)
         return;
     // A minimised window reports an empty client area; the letterbox and the cameras would
-    // divide by zero, so the last good state is kept until the window is restored.
-    if (!(W > 0.0f) || !(H > 0.0f) || !(w > 0.0f) || !(h > 0.0f))
+    // divide by zero, so the last good state is kept until the window is restored. Sizes
+    // that are not finite are refused too: the viewport is truncated to integers.
+    const auto usable = [](float v) { return v > 0.0f && std::isfinite(v); };
+    if (!usable(W) || !usable(H) || !usable(w) || !usable(h))
         return;
     windowWidth_ = W;
     windowHeight_ = H;
@@ -214,8 +226,8 @@ void CGraphic::SetScreenSize(float W, float H, float w, float h, float sx, float
 
     viewportX_ = (W - viewportWidth_) / 2.0f;
     viewportY_ = (H - viewportHeight_) / 2.0f;
-    glapi::Viewport(GLint(viewportX_), GLint(viewportY_), GLsizei(viewportWidth_),
-                    GLsizei(viewportHeight_));
+    glapi::Viewport(TruncateToPixels(viewportX_), TruncateToPixels(viewportY_),
+                    TruncateToPixels(viewportWidth_), TruncateToPixels(viewportHeight_));
 
     const float vw = viewportWidth_, vh = viewportHeight_;
     if (!screenCamera_) {
@@ -231,8 +243,8 @@ void CGraphic::SetScreenSize(float W, float H, float w, float h, float sx, float
 
 void CGraphic::Clear() {
     glapi::Disable(GL_SCISSOR_TEST);
-    const GLint x = GLint(viewportX_), y = GLint(viewportY_);
-    const GLsizei w = GLsizei(viewportWidth_), h = GLsizei(viewportHeight_);
+    const GLint x = TruncateToPixels(viewportX_), y = TruncateToPixels(viewportY_);
+    const GLsizei w = TruncateToPixels(viewportWidth_), h = TruncateToPixels(viewportHeight_);
     glapi::Viewport(x, y, w, h);
     glapi::Scissor(x, y, w, h);
     RenderStateCache& cache = GetRenderStateCache();
@@ -299,15 +311,11 @@ void CGraphic::AddShaderProgram(int id, const char16_t* vertexSource,
         return;
     program->Load(vertexSource, fragmentSource);
     programs_.emplace(id, program);
-    currentProgram_ = program;
 }
 
 void CGraphic::ClearPrograms() {
-    for (auto& [id, program] : programs_) {
-        if (program == currentProgram_)
-            currentProgram_ = nullptr;
+    for (auto& [id, program] : programs_)
         DeleteInPool(MemoryPool::Graphic, program);
-    }
     programs_.clear();
     currentProgram_ = nullptr;
 }

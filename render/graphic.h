@@ -73,7 +73,8 @@ public:
     // Clears the whole window (bars included), keeping the cached depth state.
     void Clear();
     // Letterboxes the logical area w x h into the W x H window and rewrites both cameras.
-    // Ignored before Startup and for an empty window or area (a minimised window).
+    // Ignored before Startup, for an empty window or area (a minimised window) and for sizes
+    // that are not finite.
     void SetScreenSize(float windowWidth, float windowHeight, float logicalWidth,
                        float logicalHeight, float scaleX, float scaleY);
 

@@ -37,9 +37,9 @@ uint32_t Pack16(uint32_t v) {
 
 }  // namespace
 
-uint32_t S3tcLevelSize(uint32_t format, int width, int height) {
-    const uint32_t block = format == kDxt1 ? 8u : 16u;
-    return uint32_t((width + 3) / 4) * uint32_t((height + 3) / 4) * block;
+uint64_t S3tcLevelSize(uint32_t format, int width, int height) {
+    const uint64_t block = format == kDxt1 ? 8u : 16u;
+    return uint64_t((width + 3) / 4) * uint64_t((height + 3) / 4) * block;
 }
 
 void ReadDds(uint8_t* data, size_t length, DdsImageInfo* info) {

@@ -42,8 +42,9 @@ void ReadGxt(uint8_t* data, size_t length, GxtImageInfo* info);
 // The position of the pixel with linear source index i in a swizzled width x height image.
 void UnswizzleGxt(uint32_t i, int width, int height, int* x, int* y);
 
-// Bytes of one level of an S3TC image (format is one of the three DXT formats).
-uint32_t S3tcLevelSize(uint32_t format, int width, int height);
+// Bytes of one level of an S3TC image (format is one of the three DXT formats); 64 bits, as
+// a level of the largest accepted size holds 2^32 bytes.
+uint64_t S3tcLevelSize(uint32_t format, int width, int height);
 
 // Whether a GXT format word holds 4-bit indices (else 8-bit).
 inline bool GxtIs4Bit(uint32_t formatWord) {

@@ -222,7 +222,7 @@ void ModelData::LoadTextures(const char16_t* packageName, CMemory* pool) {
         bool used = false;
         for (int j = 0; j < meshCount && !used; ++j) {
             const ModelMesh& mesh = meshes[j];
-            used = mesh.shapes && i < mesh.shapeCount && mesh.shapes[i].vertexCount > 0;
+            used = mesh.shapes && i < mesh.shapeCount && mesh.shapes[i].buildVertexCount > 0;
         }
         if (!used)
             continue;

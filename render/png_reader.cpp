@@ -81,24 +81,20 @@ bool DecodePng(const uint8_t* data, size_t length, PngImage* out) {
     uint8_t* const pixels = static_cast<uint8_t*>(texturePool->Alloc(pixelBytes, 128));
     png_bytep* const rows =
         static_cast<png_bytep*>(tempPool->Alloc(sizeof(png_bytep) * height, 16));
-    if (!pixels || !rows) {
+    const auto fail = [&] {
         void* p = pixels;
         void* r = rows;
         texturePool->Free(&p);
         tempPool->Free(&r);
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
-    }
+    };
+    if (!pixels || !rows)
+        return fail();
     for (png_uint_32 y = 0; y < height; ++y)
         rows[y] = pixels + size_t(y) * rowBytes;
-    if (setjmp(png_jmpbuf(png))) {
-        void* p = pixels;
-        void* r = rows;
-        texturePool->Free(&p);
-        tempPool->Free(&r);
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
+    if (setjmp(png_jmpbuf(png)))
+        return fail();
     png_read_image(png, rows);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);

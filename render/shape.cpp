@@ -66,10 +66,17 @@ void TlFreeShape::SetMesh(const float* positions, const float* normals, const fl
         d.b2 = c2 ? c2[2] : 1.0f;
         d.a2 = c2 ? c2[3] : 1.0f;
     }
-    // Whole faces only; a trailing partial face is not drawn.
+    // Whole faces only; a trailing partial face is not drawn. An index past the vertices
+    // would make GL read beyond the array, so such a mesh is not built.
     const int faces = m / 3;
-    for (int i = 0; i < faces * 3; ++i)
+    for (int i = 0; i < faces * 3; ++i) {
+        if (meshIndices[i] >= n) {
+            shapePool->Free(v);
+            shapePool->Free(idx);
+            return;
+        }
         idx[i] = meshIndices[i];
+    }
     vertices = v;
     indices = idx;
     pool = shapePool;

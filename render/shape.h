@@ -28,7 +28,7 @@ public:
     ~TlFreeShape() override { Release(); }
 
     // positions, uvs and indices are required; a null normals, colours or colours2 gives
-    // (0, 0, 0), white and white.
+    // (0, 0, 0), white and white. Indices at or past the vertex count leave the list empty.
     void SetMesh(const float* positions, const float* normals, const float* uvs,
                  const float* colours, const uint16_t* indices, const float* colours2);
 

@@ -68,6 +68,77 @@ bool DecodeColourKinds(STextureBase& sub, bool& owned, uint8_t* data, size_t len
     return FromDds(sub, owned, dds, data, length);
 }
 
+// Turns one palette entry of a GXT file into RGBA by the entry layout of the format word.
+void ConvertPaletteEntry(uint32_t layout, const uint8_t* s, int entry, uint8_t* d) {
+    const uint8_t alpha = entry == 0 ? 0 : 255;
+    if (layout == 0x1000) {
+        d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = s[3];
+    } else if (layout == 0x4000) {
+        d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = alpha;
+    } else {
+        d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = alpha;
+    }
+}
+
+// A GXT already read (and unswizzled): an owned index image of the colour sub-texture (4-bit
+// indices spread to bytes of index x 16) and an owned palette image in the second, one row
+// per palette. The reader has checked the image and palettes against the file.
+bool FromGxt(STexture& texture, const GxtImageInfo& gxt, const uint8_t* data, size_t length) {
+    const uint32_t pixelCount = uint32_t(gxt.width) * uint32_t(gxt.height);
+    const bool sixteen = gxt.palette16Count != 0;
+    const uint32_t palettes = sixteen ? gxt.palette16Count : gxt.palette256Count;
+    const int entries = sixteen ? 16 : 256;
+    const size_t paletteBytes = size_t(entries) * kGxtMaxPalettes * 4;
+    uint8_t* index = static_cast<uint8_t*>(TexturePool()->AllocZero(pixelCount));
+    uint8_t* palette = static_cast<uint8_t*>(TexturePool()->AllocZero(paletteBytes));
+    if (!index || !palette) {
+        TexturePool()->Free(index);
+        TexturePool()->Free(palette);
+        return false;
+    }
+    if (GxtIs4Bit(gxt.formatWord)) {
+        for (uint32_t b = 0; b < gxt.imageSize && 2 * b < pixelCount; ++b) {
+            const uint8_t v = gxt.image[b];
+            index[2 * b] = uint8_t((v & 0x0F) * 16);
+            if (2 * b + 1 < pixelCount)
+                index[2 * b + 1] = uint8_t(v & 0xF0);
+        }
+    } else {
+        std::memcpy(index, gxt.image, pixelCount);
+    }
+    const uint8_t* source = sixteen ? gxt.palettes16 : gxt.palettes256;
+    for (uint32_t p = 0; p < palettes; ++p) {
+        for (int e = 0; e < entries; ++e) {
+            const size_t at = (size_t(p) * entries + e) * 4;
+            ConvertPaletteEntry(gxt.formatWord & 0xFFFF, source + at, e, palette + at);
+        }
+    }
+
+    STextureBase& colour = texture.colour;
+    colour.format = GL_LUMINANCE;
+    colour.type = GL_UNSIGNED_BYTE;
+    colour.pixels = index;
+    colour.width = gxt.width;
+    colour.height = gxt.height;
+    colour.mipLevels = 0;
+    colour.dataSize = pixelCount;
+    colour.paletteCount = uint8_t(palettes);
+    colour.decodedCrc = Crc32(data, length);
+    texture.ownsColourPixels = true;
+
+    STextureBase& second = texture.second;
+    second.format = GL_RGBA;
+    second.type = GL_UNSIGNED_BYTE;
+    second.pixels = palette;
+    second.width = entries;
+    second.height = int(kGxtMaxPalettes);
+    second.mipLevels = 0;
+    second.dataSize = uint32_t(paletteBytes);
+    second.paletteCount = uint8_t(palettes);
+    texture.ownsSecondPixels = true;
+    return true;
+}
+
 }  // namespace
 
 STextureBase::STextureBase()
@@ -90,7 +161,8 @@ void STextureBase::Upload() {
         const uint8_t* at = pixels;
         int w = width, h = height;
         for (int level = 0; level <= mipLevels; ++level) {
-            const uint32_t bytes = S3tcLevelSize(format, w, h);
+            // The reader checked the whole chain against the file, so every level fits.
+            const uint64_t bytes = S3tcLevelSize(format, w, h);
             glapi::CompressedTexImage2D(GL_TEXTURE_2D, level, format, w, h, 0, GLsizei(bytes), at);
             at += bytes;
             w = w > 1 ? w / 2 : 1;
@@ -132,68 +204,7 @@ bool CTexture::Decode(uint8_t* data, size_t length, bool createNow) {
         } else {
             GxtImageInfo gxt;
             ReadGxt(data, length, &gxt);
-            if (gxt.width > 0 && gxt.height > 0) {
-                const uint32_t pixelCount = uint32_t(gxt.width) * uint32_t(gxt.height);
-                const bool sixteen = gxt.palette16Count != 0;
-                const uint32_t palettes = sixteen ? gxt.palette16Count : gxt.palette256Count;
-                const int entries = sixteen ? 16 : 256;
-                uint8_t* index = static_cast<uint8_t*>(TexturePool()->AllocZero(pixelCount));
-                uint8_t* palette =
-                    static_cast<uint8_t*>(TexturePool()->AllocZero(size_t(entries) * 16 * 4));
-                if (index && palette) {
-                    if (GxtIs4Bit(gxt.formatWord)) {
-                        for (uint32_t b = 0; b < gxt.imageSize && 2 * b < pixelCount; ++b) {
-                            const uint8_t v = gxt.image[b];
-                            index[2 * b] = uint8_t((v & 0x0F) * 16);
-                            if (2 * b + 1 < pixelCount)
-                                index[2 * b + 1] = uint8_t(v & 0xF0);
-                        }
-                    } else {
-                        std::memcpy(index, gxt.image, pixelCount);
-                    }
-                    const uint8_t* src = sixteen ? gxt.palettes16 : gxt.palettes256;
-                    const uint32_t layout = gxt.formatWord & 0xFFFF;
-                    for (uint32_t p = 0; p < palettes; ++p) {
-                        for (int e = 0; e < entries; ++e) {
-                            const uint8_t* s = src + (size_t(p) * entries + e) * 4;
-                            uint8_t* d = palette + (size_t(p) * entries + e) * 4;
-                            const uint8_t alpha = e == 0 ? 0 : 255;
-                            if (layout == 0x1000) {
-                                d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = s[3];
-                            } else if (layout == 0x4000) {
-                                d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = alpha;
-                            } else {
-                                d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = alpha;
-                            }
-                        }
-                    }
-                    colour.format = GL_LUMINANCE;
-                    colour.type = GL_UNSIGNED_BYTE;
-                    colour.pixels = index;
-                    colour.width = gxt.width;
-                    colour.height = gxt.height;
-                    colour.mipLevels = 0;
-                    colour.dataSize = pixelCount;
-                    colour.paletteCount = uint8_t(palettes);
-                    colour.decodedCrc = Crc32(data, length);
-                    ownsColourPixels = true;
-                    second.format = GL_RGBA;
-                    second.type = GL_UNSIGNED_BYTE;
-                    second.pixels = palette;
-                    second.width = entries;
-                    second.height = 16;
-                    second.mipLevels = 0;
-                    second.dataSize = uint32_t(entries) * 16 * 4;
-                    second.paletteCount = uint8_t(palettes);
-                    ownsSecondPixels = true;
-                    ok = true;
-                } else {
-                    if (index)
-                        TexturePool()->Free(index);
-                    if (palette)
-                        TexturePool()->Free(palette);
-                }
-            }
+            ok = gxt.width > 0 && gxt.height > 0 && FromGxt(*this, gxt, data, length);
         }
     }
     if (!ok)
@@ -278,13 +289,14 @@ uint8_t* CopyEntry(const TexturePackage& package, const char16_t* name, CMemory*
 
 bool TextureImage::LoadFromPackage(const TexturePackage& package, const char16_t* name,
                                    CMemory* filePool) {
+    // Loading over a loaded image drops it first: DDS pixels point into the old file buffer
+    // and must not outlive it, even when the new entry turns out to be missing.
+    Release();
     pool = filePool;
     uint32_t size = 0;
     uint8_t* copy = CopyEntry(package, name, filePool, &size);
     if (!copy)
         return true;
-    if (colourFile)
-        pool->Free(colourFile);
     colourFile = copy;
     texture.Decode(colourFile, size, false);
     return true;
@@ -303,17 +315,19 @@ bool TextureImage::LoadNormalMap(const TexturePackage& package, const char16_t* 
 }
 
 bool TextureImage::CreateBlank(int width, int height, CMemory* filePool) {
-    if (!filePool || width <= 0 || height <= 0)
+    // The bound keeps the byte count far from overflowing; no GL takes larger textures.
+    constexpr int kMaxBlankDimension = 16384;
+    if (!filePool || width <= 0 || height <= 0 || width > kMaxBlankDimension ||
+        height > kMaxBlankDimension) {
         return false;
-    texture.ReleaseData();
+    }
+    Release();
     texture.colour = STextureBase();
     texture.second = STextureBase();
     const size_t bytes = size_t(width) * size_t(height) * 4;
     uint8_t* pixels = static_cast<uint8_t*>(filePool->AllocZero(bytes));
     if (!pixels)
         return false;
-    if (colourFile && pool)
-        pool->Free(colourFile);
     pool = filePool;
     colourFile = pixels;
     STextureBase& c = texture.colour;

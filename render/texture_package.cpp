@@ -23,6 +23,9 @@ std::u16string PackageEntryName(const char16_t* name) {
 }
 
 void TexturePackage::Open(const char16_t* packageName) {
+    // Opening over an open package would leak its block, and a missing entry would leave the
+    // old directory in place under the new name.
+    Close();
     name = PackageEntryName(packageName);
     CArcFile file;
     if (file.ReadArchiveEntry(u"resource/002", name.c_str(), GetMemoryPool(MemoryPool::Texture),

@@ -4,7 +4,7 @@
 #include <string>
 
 // A texture package read whole from "resource/002": an archive directory followed by the
-// image files it names. Owners close it (Close) before they open it again.
+// image files it names. Opening it again closes what it held first.
 struct TexturePackage {
     TexturePackage() = default;
     ~TexturePackage();

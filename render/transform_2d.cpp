@@ -20,8 +20,11 @@ void Transform2DEasy::Update() {
         local.m[13] = position[1];
         local.m[14] = position[2];
         if (rotation != 0.0f || scale[0] != 1.0f || scale[1] != 1.0f || scale[2] != 1.0f) {
-            const float s = TableSin(int32_t(rotation * 16.0f));
-            const float c = TableSin(1440 - int32_t(rotation * -16.0f));
+            // The table index is trunc(angle x 16); the helper keeps that conversion defined
+            // for NaN and huge angles, where a plain cast would not be.
+            const int32_t steps = DegreesToTableSteps(rotation);
+            const float s = TableSin(steps);
+            const float c = TableCos(steps);
             local.m[0] = c * scale[0];
             local.m[1] = -(s * scale[1]);
             local.m[4] = s * scale[0];

@@ -9,6 +9,25 @@ namespace vertex_detail {
 
 namespace {
 
+// Attribute arrays stay enabled in GL after a draw. An array another list left on points into
+// that list's memory, which may be gone by now; a program that reads the attribute while this
+// list does not feed it would read that memory with this list's indices. So every draw turns
+// off the arrays it does not set. Mirrors the GL state; game thread only.
+uint32_t g_enabledArrays = 0;
+
+uint32_t ArrayBit(int location) {
+    return location >= 0 && location < 32 ? 1u << location : 0u;
+}
+
+void DisableArraysNotIn(uint32_t fed) {
+    const uint32_t stale = g_enabledArrays & ~fed;
+    for (int i = 0; i < 32; ++i) {
+        if (stale & (1u << i))
+            glapi::DisableVertexAttribArray(GLuint(i));
+    }
+    g_enabledArrays &= fed;
+}
+
 void Resolve(int* locations, bool* resolved, const ShaderProgram* program, int count) {
     if (*resolved)
         return;
@@ -17,11 +36,14 @@ void Resolve(int* locations, bool* resolved, const ShaderProgram* program, int c
     *resolved = true;
 }
 
-void Attribute(int location, int size, int stride, const uint8_t* base, int offset) {
-    if (location == -1)
-        return;
+// Sets and enables one array; returns its bit for the arrays this draw feeds.
+uint32_t Attribute(int location, int size, int stride, const uint8_t* base, int offset) {
+    if (location < 0)
+        return 0;
     glapi::VertexAttribPointer(GLuint(location), size, GL_FLOAT, GL_FALSE, stride, base + offset);
     glapi::EnableVertexAttribArray(GLuint(location));
+    g_enabledArrays |= ArrayBit(location);
+    return ArrayBit(location);
 }
 
 }  // namespace
@@ -31,11 +53,12 @@ void DrawFull(const void* vertices, const uint16_t* indices, int indexCount, int
     Resolve(locations, resolved, program, kVertexAttributeSlots);
     const uint8_t* base = static_cast<const uint8_t*>(vertices);
     constexpr int kStride = sizeof(PrimVer3VNTCC);
-    Attribute(locations[kAttribPosition], 3, kStride, base, 0);
-    Attribute(locations[kAttribNormal], 3, kStride, base, 12);
-    Attribute(locations[kAttribTexcoord], 2, kStride, base, 24);
-    Attribute(locations[kAttribColor], 4, kStride, base, 32);
-    Attribute(locations[kAttribColor2], 4, kStride, base, 48);
+    uint32_t fed = Attribute(locations[kAttribPosition], 3, kStride, base, 0);
+    fed |= Attribute(locations[kAttribNormal], 3, kStride, base, 12);
+    fed |= Attribute(locations[kAttribTexcoord], 2, kStride, base, 24);
+    fed |= Attribute(locations[kAttribColor], 4, kStride, base, 32);
+    fed |= Attribute(locations[kAttribColor2], 4, kStride, base, 48);
+    DisableArraysNotIn(fed);
     glapi::DrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, indices);
 }
 
@@ -52,15 +75,18 @@ void Draw2D(const void* vertices, const uint16_t* indices, int indexCount, int* 
     }
     const uint8_t* base = static_cast<const uint8_t*>(vertices);
     constexpr int kStride = sizeof(PrimVer2VT);
-    Attribute(locations[kAttribPosition], 2, kStride, base, 0);
-    Attribute(locations[kAttribTexcoord], 2, kStride, base, 8);
+    uint32_t fed = Attribute(locations[kAttribPosition], 2, kStride, base, 0);
+    fed |= Attribute(locations[kAttribTexcoord], 2, kStride, base, 8);
+    DisableArraysNotIn(fed);
     glapi::DrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, indices);
 }
 
 void DisableResolved(int* locations) {
     for (int i = 0; i < kVertexAttributeSlots; ++i) {
-        if (locations[i] != -1)
+        if (locations[i] >= 0) {
             glapi::DisableVertexAttribArray(GLuint(locations[i]));
+            g_enabledArrays &= ~ArrayBit(locations[i]);
+        }
     }
 }
 

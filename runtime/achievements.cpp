@@ -11,6 +11,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/services.h"
+#include "platform/window_system.h"
+
 CAchievements* g_Achievements = nullptr;
 
 namespace {
@@ -264,6 +267,10 @@ int SteamStartup() {
     g_service = std::make_unique<LocalService>(g_store_path);
     if (!g_controller.Init()) {
         DebugText("SteamController()->Init failed.\n");
+        if (platform::WindowSystem* window = platform::Current().window) {
+            window->ShowMessage(u"Fatal Error", u"SteamController()->Init failed.\n");
+        }
+        g_service.reset();
         return 1;
     }
     return 0;

@@ -98,7 +98,9 @@ bool FrameClock::Wait() {
     if (since >= kFrameLengthMs) {
         return false;
     }
-    const int64_t wanted = std::clamp<int64_t>(33 - static_cast<int32_t>(turns_per_second_), 3, 15);
+    // The rate is taken as s32 and the difference kept wide, so no rate can overflow it.
+    const int64_t rate = static_cast<int32_t>(turns_per_second_);
+    const int64_t wanted = std::clamp<int64_t>(33 - rate, 3, 15);
     margin_ms_ = std::max(margin_ms_, wanted);
     if (kFrameLengthMs - since > static_cast<double>(margin_ms_) && clock_ != nullptr) {
         clock_->SleepMs(kSleepStepMs);
@@ -212,6 +214,8 @@ int32_t CApplication::Run() {
         const double now = TheFrameClock.Tick();
         Step(static_cast<float>(now - previous), now);
         WindowEvent event;
+        // Once the close question was answered Yes the rest of the queue is left alone: a
+        // further close request would only ask again with an answer nobody reads.
         while (running_ && window_->PopEvent(event)) {
             HandleWindowEvent(event);
         }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "runtime/archive_directory_manager.h"
+#include "runtime/text.h"
 
 namespace {
 
@@ -16,14 +17,6 @@ uint32_t LoadU32(const uint8_t* p) {
 
 uint16_t LoadU16(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-size_t NameLength(const char16_t* name) {
-    size_t n = 0;
-    while (name[n] != 0) {
-        ++n;
-    }
-    return n;
 }
 
 constexpr char16_t kFontDatName[] = u"font.dat";
@@ -49,7 +42,7 @@ uint32_t ArchiveNameCrc(const char16_t* name) {
     if (name == nullptr) {
         return 0;
     }
-    const size_t n = NameLength(name);
+    const size_t n = WideLength(name);
     if (n == 0) {
         return 0;
     }
@@ -211,9 +204,6 @@ uint32_t InflateZipEntry(void* output, size_t outputCapacity, const void* record
     }
     const uint32_t expected = header.uncompressedSize;
     if (expected == 0 || output == nullptr || outputCapacity < expected) {
-        return 0;
-    }
-    if (header.compressedSize > UINT_MAX) {
         return 0;
     }
 

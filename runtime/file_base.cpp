@@ -10,31 +10,12 @@
 #include <cstring>
 
 #include "runtime/archive.h"
+#include "runtime/text.h"
 
 namespace {
 
 CMemory* MainPool() {
     return GetMemoryPool(MemoryPool::Main);
-}
-
-size_t NameLength(const char16_t* name) {
-    size_t n = 0;
-    while (name[n] != 0) {
-        ++n;
-    }
-    return n;
-}
-
-char16_t* DuplicateName(const char16_t* name) {
-    if (name == nullptr) {
-        return nullptr;
-    }
-    const size_t units = NameLength(name) + 1;
-    auto* copy = static_cast<char16_t*>(MainPool()->Alloc(units * sizeof(char16_t), 4));
-    if (copy != nullptr) {
-        std::memcpy(copy, name, units * sizeof(char16_t));
-    }
-    return copy;
 }
 
 void AppendUtf8(std::string* out, uint32_t code) {
@@ -155,6 +136,18 @@ void SyncFolder(const std::string& path) {
 
 }  // namespace
 
+char16_t* CopyNameToMainPool(const char16_t* name) {
+    if (name == nullptr) {
+        return nullptr;
+    }
+    const size_t units = WideLength(name) + 1;
+    auto* copy = static_cast<char16_t*>(MainPool()->Alloc(units * sizeof(char16_t), 4));
+    if (copy != nullptr) {
+        std::memcpy(copy, name, units * sizeof(char16_t));
+    }
+    return copy;
+}
+
 std::string FilePathToHost(const char16_t* name) {
     std::string out;
     if (name == nullptr) {
@@ -204,7 +197,7 @@ int32_t CFileBase::ResultCodeForError(int32_t error) {
 
 void CFileBase::CopyName(const char16_t* name) {
     // Copy before closing: the caller may hand in this object's own name.
-    char16_t* copy = DuplicateName(name);
+    char16_t* copy = CopyNameToMainPool(name);
     Close(true);
     name_ = copy;
 }
@@ -569,7 +562,7 @@ bool CFileBase::ReadZipAll(const char16_t* name, CMemory* pool, uint32_t alignme
         }
     }
     // Keep the caller's name: Close returns ours to the pool.
-    char16_t* keptName = DuplicateName(name_);
+    char16_t* keptName = CopyNameToMainPool(name_);
     Close(true);
     SetData(keptName, buffer, buffer != nullptr ? uncompressed : 0);
     if (keptName != nullptr) {

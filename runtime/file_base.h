@@ -227,6 +227,10 @@ private:
 // The program's one save-data file object.
 TlFileSystem& GetSaveFileSystem();
 
+// A copy of a NUL-terminated UTF-16 name in the Main pool, where file objects and file
+// requests keep their names; null for a null name or when the pool refuses.
+char16_t* CopyNameToMainPool(const char16_t* name);
+
 // The host path (UTF-8) of a UTF-16 file name: a backslash separates folders like "/", and
 // unpaired surrogates become U+FFFD.
 std::string FilePathToHost(const char16_t* name);

@@ -1,9 +1,9 @@
 #include "runtime/file_loader.h"
 
-#include <cstring>
 #include <new>
 
 #include "runtime/memory.h"
+#include "runtime/text.h"
 #include "runtime/thread.h"
 
 namespace {
@@ -12,34 +12,9 @@ CMemory* MainPool() {
     return GetMemoryPool(MemoryPool::Main);
 }
 
-size_t NameUnits(const char16_t* name) {
-    size_t n = 0;
-    while (name[n] != 0) {
-        ++n;
-    }
-    return n + 1;
-}
-
-char16_t* CopyToMain(const char16_t* name) {
-    if (name == nullptr) {
-        return nullptr;
-    }
-    const size_t bytes = NameUnits(name) * sizeof(char16_t);
-    auto* copy = static_cast<char16_t*>(MainPool()->Alloc(bytes, 4));
-    if (copy != nullptr) {
-        std::memcpy(copy, name, bytes);
-    }
-    return copy;
-}
-
+// Request names are compared exactly (case-sensitive).
 bool SameName(const char16_t* a, const char16_t* b) {
-    if (a == nullptr || b == nullptr) {
-        return false;
-    }
-    size_t i = 0;
-    for (; a[i] != 0 && a[i] == b[i]; ++i) {
-    }
-    return a[i] == b[i];
+    return a != nullptr && b != nullptr && CompareWide(a, b) == 0;
 }
 
 }  // namespace
@@ -119,8 +94,8 @@ bool CFileLoader::AddRequest(const char16_t* name, const char16_t* entryName, Fi
     FileRequest request;
     request.pool = pool;
     request.file = NewInPool<CArcFile>(MemoryPool::Main);
-    request.name = CopyToMain(name);
-    request.entryName = CopyToMain(entryName);
+    request.name = CopyNameToMainPool(name);
+    request.entryName = CopyNameToMainPool(entryName);
     request.type = type;
     request.alignment = alignment;
     if (request.file == nullptr || request.name == nullptr ||

@@ -287,13 +287,17 @@ void InputDevices::PollMouse() {
     }
     const float width = static_cast<float>(mouse.clientWidth);
     const float height = static_cast<float>(mouse.clientHeight);
-    ScreenCameraProjection camera;
-    if (g_devices.cameraSource == nullptr || !g_devices.cameraSource(width, height, camera)) {
-        camera = LetterboxScreenCamera(width, height);
+    // An empty client area (a minimised window) has no letterbox to map through: the pen stays
+    // where it was rather than turning into infinities that screens would cast to integers.
+    LowerScreenPoint point = g_devices.touch;
+    if (mouse.clientWidth > 0 && mouse.clientHeight > 0) {
+        ScreenCameraProjection camera;
+        if (g_devices.cameraSource == nullptr || !g_devices.cameraSource(width, height, camera)) {
+            camera = LetterboxScreenCamera(width, height);
+        }
+        point = MapCursorToLowerScreen(camera, static_cast<float>(mouse.cursorX),
+                                       static_cast<float>(mouse.cursorY), width, height);
     }
-    const LowerScreenPoint point =
-        MapCursorToLowerScreen(camera, static_cast<float>(mouse.cursorX),
-                               static_cast<float>(mouse.cursorY), width, height);
     g_devices.previousTouch = g_devices.touch;
     g_devices.touch = point;
 

@@ -156,6 +156,8 @@ public:
     TouchSample lastTap;
     TouchSample previousTap;
     float doubleTapCountdown = 0.0f;
+    // One frame even in a cleared record: the frame tick sets it only after the first touch
+    // update, which would otherwise count no time for a touch in the first frame.
     float timeStep = 1.0f;
 };
 

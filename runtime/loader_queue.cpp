@@ -104,10 +104,6 @@ void TlLoaderQueue::Pump() {
     }
 }
 
-void TlLoaderQueue::PumpGlobal() {
-    GetLoaderQueue().Pump();
-}
-
 bool TlLoaderQueue::Step() {
     TlLoaderNode* node = head_.load(std::memory_order_acquire);
     if (node == nullptr) {

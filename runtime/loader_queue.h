@@ -98,9 +98,6 @@ public:
     int32_t GetLastResult() const { return lastResult_.load(std::memory_order_acquire); }
     bool HasOpenPackage() const;
 
-    // The task posted by Push: pumps the program's one queue.
-    static void PumpGlobal();
-
 private:
     void LinkLocked(TlLoaderNode* node);
     void PostPump();

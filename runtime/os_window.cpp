@@ -1,7 +1,6 @@
 #include "runtime/os_window.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "runtime/application.h"
 #include "runtime/input_devices.h"
@@ -65,6 +64,14 @@ std::string ClassNameFor(const std::u16string& title, int counter) {
         name += portable ? static_cast<char>(c) : '_';
     }
     return name + std::to_string(counter);
+}
+
+// One term of a display mode's score: the truncated distance, capped where no mode can win
+// any more, so an absurd client size cannot overflow the conversion.
+int32_t ScoreTerm(float difference) {
+    constexpr float kCap = 65536.0f;
+    const float distance = std::fabs(difference);
+    return distance < kCap ? static_cast<int32_t>(distance) : static_cast<int32_t>(kCap);
 }
 
 WindowEvent MakeEvent(int32_t type, int32_t a = 0, int32_t b = 0, int32_t c = 0) {
@@ -318,10 +325,9 @@ int ProbeDisplayModes(platform::WindowSystem& system, int32_t client_width, int3
         }
         ++usable;
         const float aspect = mode.width / mode.height;
-        mode.score =
-            std::abs(static_cast<int32_t>(1000.0f * aspect - 1000.0f * client_aspect)) +
-            std::abs(static_cast<int32_t>(mode.width - static_cast<float>(client_width))) +
-            std::abs(static_cast<int32_t>(mode.height - static_cast<float>(client_height)));
+        mode.score = ScoreTerm(1000.0f * aspect - 1000.0f * client_aspect) +
+                     ScoreTerm(mode.width - static_cast<float>(client_width)) +
+                     ScoreTerm(mode.height - static_cast<float>(client_height));
         if (mode.score < best_score) {
             best_score = mode.score;
             best = i;

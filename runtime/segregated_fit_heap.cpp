@@ -70,7 +70,11 @@ void MapSearch(size_t size, int& fl, int& sl) {
 }  // namespace
 
 size_t SegregatedFitHeap::MinBlockBytes() {
-    return sizeof(SegregatedFitHeap) + (kAlign - 1) + 2 * Block::kHeaderBytes + Block::kMinPayload;
+    // Whatever the block's alignment: up to 15 bytes before the control block, the control
+    // block rounded to the alignment, one minimal free block, the end marker, and up to 15
+    // bytes lost at the end.
+    return (kAlign - 1) + AlignUp(sizeof(SegregatedFitHeap), kAlign) + Block::kHeaderBytes +
+           Block::kMinPayload + Block::kHeaderBytes + (kAlign - 1);
 }
 
 size_t SegregatedFitHeap::MaxBlockBytes() {
@@ -88,9 +92,6 @@ SegregatedFitHeap* SegregatedFitHeap::Create(void* block, size_t bytes) {
     const uintptr_t controlAt = AlignUpPtr(start, kAlign);
     const uintptr_t firstAt = AlignUpPtr(controlAt + sizeof(SegregatedFitHeap), kAlign);
     const uintptr_t sentinelAt = ((end & ~uintptr_t{kAlign - 1}) - Block::kHeaderBytes);
-    if (sentinelAt < firstAt + Block::kHeaderBytes + Block::kMinPayload) {
-        return nullptr;
-    }
     auto* heap = ::new (reinterpret_cast<void*>(controlAt)) SegregatedFitHeap();
     auto* first = reinterpret_cast<Block*>(firstAt);
     auto* sentinel = reinterpret_cast<Block*>(sentinelAt);

@@ -53,6 +53,25 @@ private:
     bool overflow_ = false;
 };
 
+// The single bytes the platform's code page 932 maps and iconv's "CP932" does not; any
+// other byte gives the substitute.
+char16_t WindowsOnlySingleByte(unsigned char byte) {
+    switch (byte) {
+        case 0x80:
+            return u'\u0080';
+        case 0xA0:
+            return u'\uF8F0';
+        case 0xFD:
+            return u'\uF8F1';
+        case 0xFE:
+            return u'\uF8F2';
+        case 0xFF:
+            return u'\uF8F3';
+        default:
+            return kInvalidTextSubstitute;
+    }
+}
+
 // Feeds the UTF-16 units of code page 932 text to sink; invalid or cut-off sequences become
 // the substitute. Stops early when sink returns false.
 template <typename Sink>
@@ -98,8 +117,10 @@ void DecodeCp932(const char* text, size_t length, Sink&& sink) {
             continue;
         }
         // EILSEQ, EINVAL (cut off at the end) or anything else: substitute one byte and resume
-        // with the next, so a bad trail byte that is itself a character is kept.
-        if (!sink(kInvalidTextSubstitute)) {
+        // with the next, so a bad trail byte that is itself a character is kept. Five single
+        // bytes that iconv leaves unassigned are characters of the code page as the game's
+        // platform maps it.
+        if (!sink(WindowsOnlySingleByte(static_cast<unsigned char>(*in)))) {
             return;
         }
         ++in;
@@ -117,6 +138,10 @@ const char16_t* FindWide(const char16_t* haystack, const char16_t* needle) {
     }
     return nullptr;
 }
+
+// Widths and precisions beyond this are cut to it: no output buffer is that long, and a
+// caller's huge value must not make the number formatting allocate gigabytes.
+constexpr int kMaxFieldWidth = 100000;
 
 struct Conversion {
     bool left = false, plus = false, space = false, alt = false, zero = false;
@@ -282,29 +307,33 @@ int FormatWideStringV(char16_t* buffer, size_t capacity, const char16_t* format,
                 break;
         }
         if (*p == u'*') {
-            s.width = va_arg(ap, int);
-            if (s.width < 0) {
+            const int width = va_arg(ap, int);
+            // A negative width means left-justified; INT_MIN has no positive counterpart.
+            if (width < 0) {
                 s.left = true;
-                s.width = -s.width;
             }
+            s.width = width < 0 ? (width < -kMaxFieldWidth ? kMaxFieldWidth : -width)
+                                : (width > kMaxFieldWidth ? kMaxFieldWidth : width);
             ++p;
         } else {
             for (s.width = *p >= u'0' && *p <= u'9' ? 0 : -1; *p >= u'0' && *p <= u'9'; ++p) {
                 s.width = s.width * 10 + (*p - u'0');
-                if (s.width > 100000)
-                    s.width = 100000;
+                if (s.width > kMaxFieldWidth)
+                    s.width = kMaxFieldWidth;
             }
         }
         if (*p == u'.') {
             ++p;
             if (*p == u'*') {
-                s.precision = va_arg(ap, int);
+                // A negative precision counts as none.
+                const int precision = va_arg(ap, int);
+                s.precision = precision > kMaxFieldWidth ? kMaxFieldWidth : precision;
                 ++p;
             } else {
                 for (s.precision = 0; *p >= u'0' && *p <= u'9'; ++p) {
                     s.precision = s.precision * 10 + (*p - u'0');
-                    if (s.precision > 100000)
-                        s.precision = 100000;
+                    if (s.precision > kMaxFieldWidth)
+                        s.precision = kMaxFieldWidth;
                 }
             }
         }

@@ -175,6 +175,8 @@ bool FindCommentNumber(const char* comment, int length, const char* key, int64_t
     return false;
 }
 
+// The system's libvorbis takes no allocation hooks, so the stream state it builds lives on
+// the C heap; the decoder object and the file image it reads are in the Sound pool.
 class COggDecode : public CBaseDecode {
 public:
     using CBaseDecode::CBaseDecode;
@@ -280,17 +282,6 @@ private:
 };
 
 }  // namespace
-
-void* SoundPoolCalloc(size_t count, size_t size) {
-    if (count != 0 && size > SIZE_MAX / count) {
-        return nullptr;
-    }
-    return GetMemoryPool(MemoryPool::Sound)->AllocZero(count * size);
-}
-
-void SoundPoolFree(void* block) {
-    GetMemoryPool(MemoryPool::Sound)->Free(&block);
-}
 
 CDecode::~CDecode() {
     Close();

@@ -87,7 +87,3 @@ private:
     int32_t type_ = kSoundTypePcm;
     CBaseDecode* decoder_ = nullptr;
 };
-
-// Zero-filled allocation and release in the Sound pool.
-void* SoundPoolCalloc(size_t count, size_t size);
-void SoundPoolFree(void* block);

@@ -14,6 +14,14 @@ namespace {
 constexpr float kWholeNoteSamples = 11520000.0f;
 // Longer notes are cut here so that sample counters never overflow.
 constexpr float kLongestNote = 1073741824.0f;
+constexpr int64_t kLongestNoteSamples = int64_t{1} << 30;
+constexpr float kHighestFrequency = 48000.0f;
+
+// 440 Hz at note 57, twelve notes to the octave. Far-off notes (any octave or note number
+// the text can spell) come out as 0 or infinity, which StartDuration treats as silent.
+float NoteFrequency(int64_t note) {
+    return 440.0f * std::pow(2.0f, static_cast<float>(note - 57) / 12.0f);
+}
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -226,7 +234,11 @@ void CMmlDecode::StartDuration(Channel& c, float samples, bool rest) {
         c.carry -= 1.0f;
         c.note_length += 1;
     }
-    c.note_ended = (48000.0f / c.frequency > static_cast<float>(c.note_length)) ? 1 : 0;
+    // Above 48000 Hz a period is shorter than a sample: such a pitch is silent as well.
+    c.note_ended = (!(c.frequency <= kHighestFrequency) ||
+                    48000.0f / c.frequency > static_cast<float>(c.note_length))
+                       ? 1
+                       : 0;
 }
 
 void CMmlDecode::StartNote(Channel& c, int semitone) {
@@ -264,8 +276,7 @@ void CMmlDecode::StartNote(Channel& c, int semitone) {
         length_and_dots(&tied);
         s += tied;
     }
-    int note = semitone + 12 * c.octave;
-    c.frequency = 440.0f * std::pow(2.0f, static_cast<float>(note - 57) / 12.0f);
+    c.frequency = NoteFrequency(semitone + int64_t{12} * c.octave);
     c.waveform = c.next_waveform;
     StartDuration(c, s, false);
 }
@@ -286,11 +297,15 @@ void CMmlDecode::Execute(Channel& c) {
                 ++c.text_position;
                 c.last_command = cmd;
                 int32_t n = ReadNumber(c, &present);
+                int64_t note = n;
                 if (!present) {
-                    n = static_cast<int32_t>(c.default_length);
+                    // The default length is a float that any "L" number fits (and 0 without
+                    // one), so it is cut towards zero within range.
+                    note = static_cast<int64_t>(
+                        std::clamp(c.default_length, -2147483648.0f, 2147483647.0f));
                 }
                 float dots = ReadDots(c);
-                c.frequency = 440.0f * std::pow(2.0f, static_cast<float>(n - 57) / 12.0f);
+                c.frequency = NoteFrequency(note);
                 c.waveform = c.next_waveform;
                 StartDuration(c, Duration(c.default_length, 1.0f + dots), false);
                 return;
@@ -337,11 +352,14 @@ void CMmlDecode::Execute(Channel& c) {
                 ++c.text_position;
                 int32_t t = ReadNumber(c, &present);
                 if (t > 0) {
+                    // Slowing down stretches a note no further than the longest one.
+                    auto rescale = [&](int32_t samples) {
+                        return static_cast<int32_t>(std::min(
+                            static_cast<int64_t>(samples) * tempo_ / t, kLongestNoteSamples));
+                    };
                     for (Channel& other : channels_) {
-                        other.note_length = static_cast<int32_t>(
-                            static_cast<int64_t>(other.note_length) * tempo_ / t);
-                        other.sample_position = static_cast<int32_t>(
-                            static_cast<int64_t>(other.sample_position) * tempo_ / t);
+                        other.note_length = rescale(other.note_length);
+                        other.sample_position = rescale(other.sample_position);
                     }
                     tempo_ = t;
                 }
@@ -377,9 +395,12 @@ void CMmlDecode::FillChannel(Channel& c, bool synthesize) {
             c.sample_position += n;
         } else {
             const float f = c.frequency;
-            const float d = 48000.0f / f;
-            const int32_t step = static_cast<int32_t>(36000.0f / d);
-            const int32_t whole = static_cast<int32_t>(static_cast<float>(length) / d);
+            // A silent note (shorter than one period, or a pitch no period fits) needs no
+            // period arithmetic, which would not fit an integer for it.
+            const float d = c.note_ended ? 0.0f : 48000.0f / f;
+            const int32_t step = c.note_ended ? 0 : static_cast<int32_t>(36000.0f / d);
+            const int32_t whole =
+                c.note_ended ? 0 : static_cast<int32_t>(static_cast<float>(length) / d);
             const int32_t e = (whole - 2) * static_cast<int32_t>(d);
             const int32_t w = static_cast<int32_t>(static_cast<float>(whole) * d);
             auto phase = [f](int32_t p) {
@@ -387,8 +408,8 @@ void CMmlDecode::FillChannel(Channel& c, bool synthesize) {
                     static_cast<int64_t>(static_cast<double>(p) * 36000.0 * f / 48000.0) % 36000);
             };
             const bool periodic = c.waveform <= 3;
-            if (c.note_ended || (periodic && c.sample_position >= e &&
-                                 phase(c.sample_position) >= 36000 - 2 * step)) {
+            if (c.note_ended ||
+                (c.sample_position >= e && phase(c.sample_position) >= 36000 - 2 * step)) {
                 c.note_ended = 1;
                 int32_t n = std::min(room, length - c.sample_position);
                 std::fill(c.buffer + index, c.buffer + index + n, int16_t{0});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <new>
 #include <thread>
 
@@ -22,8 +23,10 @@ CMemory* SoundPool() {
     return GetMemoryPool(MemoryPool::Sound);
 }
 
-float Clamp01(float v) {
-    return std::clamp(v, 0.0f, 1.0f);
+// Pans come from game code and scripts; one that is not a number is centred rather than
+// carried into the buffer's integer setting.
+float ClampPan(float pan) {
+    return std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f);
 }
 
 void RequestDecodeStop(uintptr_t flag) {
@@ -51,6 +54,10 @@ void SoundFade::Step() {
 void SoundFade::Set(float value) {
     current = from = to = value;
     frames = counter = 0;
+}
+
+float ClampSoundVolume(float v) {
+    return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
 }
 
 int32_t SoundVolumeToBuffer(float v) {
@@ -195,7 +202,7 @@ bool CSoundHandle::CreateNotification() {
 }
 
 void CSoundHandle::SetVolumeNow(float volume) {
-    volume_.Set(Clamp01(volume));
+    volume_.Set(ClampSoundVolume(volume));
 }
 
 void CSoundHandle::SetPanNow(float pan) {
@@ -206,10 +213,9 @@ void CSoundHandle::ApplyVolumeAndPan(float c) {
     if (buffer_ == nullptr) {
         return;
     }
-    float v = Clamp01(stop_.current * volume_.current * c);
+    float v = ClampSoundVolume(stop_.current * volume_.current * c);
     buffer_->SetVolume(SoundVolumeToBuffer(v));
-    float pan = std::clamp(pan_.current, -1.0f, 1.0f);
-    buffer_->SetPan(static_cast<int32_t>(pan * 10000.0f));
+    buffer_->SetPan(static_cast<int32_t>(ClampPan(pan_.current) * 10000.0f));
 }
 
 void CSoundHandle::Update(float c) {
@@ -472,7 +478,7 @@ void CSoundChannelGroup::Update(float master) {
 }
 
 void CSoundChannelGroup::SetVolume(float v) {
-    volume.Set(Clamp01(v));
+    volume.Set(ClampSoundVolume(v));
 }
 
 void CreateSoundChannelGroups() {

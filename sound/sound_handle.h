@@ -23,6 +23,9 @@ struct SoundFade {
     void Set(float value);
 };
 
+// A volume from game code or a script kept within 0 .. 1 (not a number: 0).
+float ClampSoundVolume(float v);
+
 // The buffer volume of a voice volume v: (1 - v)² × -5000 hundredths of a decibel for
 // v > 0, silence otherwise. v is kept within 0 .. 1 first: above 1 the curve turns up again.
 int32_t SoundVolumeToBuffer(float v);

@@ -97,10 +97,6 @@ CSoundResource* CSoundResource::Finish(CSoundResource* r, const char16_t* name) 
             r->DecodeBeginning();
             r->Unlock();
         }
-        // Loop points are an Ogg Vorbis property; the length an MML piece reports once it
-        // has ended is not one.
-        r->has_loop_points =
-            (type == kSoundTypeOgg && (src.loop_start != 0 || src.loop_end != 0)) ? 1 : 0;
     } else {
         r->CreateBuffer(src.data_size);
         if (r->Lock(0, 0, platform::audio::kLockEntireBuffer)) {
@@ -132,7 +128,8 @@ void CSoundResource::DecodeBeginning() {
     while (total < room && total < kLoadDecodeBytes) {
         uint32_t pass = 0;
         while (pass < kFillPassBytes && total + pass < room) {
-            uint32_t ask = kReadBlock - ((total + pass) % kReadBlock);
+            // Up to the next 4096-byte boundary of the pass: a short read is topped up first.
+            uint32_t ask = kReadBlock - (pass % kReadBlock);
             ask = std::min(ask, room - (total + pass));
             int32_t got = decode.Read(out + total + pass, static_cast<int32_t>(ask));
             if (got <= 0) {
@@ -144,10 +141,6 @@ void CSoundResource::DecodeBeginning() {
         if (pass == 0) {
             SetFillDone();
             break;
-        }
-        if (pass < kFillPassBytes && total < room) {
-            // The stream ended inside the pass.
-            continue;
         }
     }
     // Publish only what was decoded; the rest of the buffer is still silence.
@@ -305,8 +298,17 @@ bool FillBufferOnce(CSoundResource* r, CSoundHandle* voice) {
         }
         const uint32_t pos = static_cast<uint32_t>(r->bytes.load(std::memory_order_acquire));
         const uint32_t limit = r->FillLimit();
-        if (pos >= limit || !r->Lock(pos, kFillPassBytes, 0)) {
+        // A buffer smaller than one pass (a short loop span whose beginning was not decoded
+        // at load, for want of a device then) is filled in one smaller pass rather than
+        // refused.
+        const uint32_t pass = std::min(kFillPassBytes, r->buffer->Bytes());
+        if (pos >= limit) {
             r->SetFillDone();
+            return true;
+        }
+        // A lock that fails even after a restore ends this voice's fill only; the next
+        // voice of the sound tries again from where the buffer stands.
+        if (!r->Lock(pos, pass, 0)) {
             return true;
         }
         // Only region 1 is filled: a region that wraps to the start would overwrite the
@@ -378,6 +380,8 @@ void CSoundResourceManager::Load(const char16_t* folder, const char16_t* name) {
 
 void CSoundResourceManager::Register(CSoundResource* r) {
     r->id = ++last_id_;
+    // Loop points are an Ogg Vorbis property; the length an MML piece reports once it has
+    // ended is not one.
     const SoundSource& src = r->decode.source();
     if (r->decode.type() == kSoundTypeOgg && (src.loop_start != 0 || src.loop_end != 0)) {
         r->has_loop_points = 1;

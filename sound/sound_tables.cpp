@@ -1,6 +1,7 @@
 #include "sound/sound_tables.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "runtime/archive.h"
@@ -14,7 +15,8 @@ struct SoundTables {
     std::vector<SoundTableRecord> bgm;
     std::vector<SoundTableRecord> se;
     int32_t se_count = 0;
-    char16_t scratch[64] = {};
+    // A whole record's name and a terminator: a name that fills its 64 units has none.
+    char16_t scratch[65] = {};
 };
 
 SoundTables& Tables() {
@@ -34,7 +36,7 @@ const char16_t* NameOf(const std::vector<SoundTableRecord>& table, int32_t index
     }
     char16_t* scratch = Tables().scratch;
     size_t i = 0;
-    for (; i < 63 && r.name[i] != 0; ++i) {
+    for (; i < std::size(r.name) && r.name[i] != 0; ++i) {
         scratch[i] = r.name[i];
     }
     scratch[i] = 0;
@@ -53,10 +55,6 @@ int32_t PlayByName(CSoundChannel* channel, const char16_t* name, bool loop) {
         }
     }
     return loop ? channel->PlayLoop(id) : channel->Play(id);
-}
-
-float ClampVolume(float v) {
-    return std::clamp(v, 0.0f, 1.0f);
 }
 
 }  // namespace
@@ -172,13 +170,13 @@ void StopBgm(SoundStateWords& state, int32_t frames) {
 }
 
 void SetBgmVolume(SoundStateWords& state, float volume) {
-    volume = ClampVolume(volume);
+    volume = ClampSoundVolume(volume);
     state.bgm_volume = volume;
     BgmGroup.SetVolume(volume);
 }
 
 void SetSeVolume(SoundStateWords& state, float volume) {
-    volume = ClampVolume(volume);
+    volume = ClampSoundVolume(volume);
     state.se_volume = volume;
     SeGroup.SetVolume(volume);
     AmbientGroup.SetVolume(volume);

@@ -165,14 +165,14 @@ void ScreenSystem::Update() {
             screen->Input(application_);
         }
         screen->Update();
-        ScreenBase* const tail = activeTail_;
+        const bool wasTail = screen == activeTail_;
         ScreenBase* const next = screen->next_;
         if (screen->alive == 0) {
             Unlink(screen);
             lastResult_ = screen->result;
             Dispose(screen);
         }
-        if (screen == tail) {
+        if (wasTail) {
             break;
         }
         screen = next;
@@ -203,31 +203,26 @@ void ScreenSystem::Draw() {
     layout_ = ComputeScreenLayout(windowWidth, windowHeight, twoScreens);
 
     glapi::Enable(GL_SCISSOR_TEST);
-    if (!twoScreens) {
-        graphic.SetScreenSize(windowWidth, windowHeight, kUpperScreenWidth, kScreenHeight, 1.0f,
-                              1.0f);
-        // The whole letterbox is the upper screen; the scissor and the context's viewport
-        // follow it so that nothing is clipped to a previous frame's layout.
-        SetViewport(layout_.upper);
-        SetScissor(layout_.upper);
-        context.screenViewport = ToContextRect(layout_.upper);
-        SetScreenOrtho(kUpperScreenWidth, &context.scratch[2], &context.scratch[3]);
-        SetScreenOrtho(kLowerScreenWidth, &context.scratch[6], &context.scratch[7]);
-        context.SetScreen(0);
-        DrawUpperScreens();
-    } else {
-        graphic.SetScreenSize(windowWidth, windowHeight, kUpperScreenWidth, 2.0f * kScreenHeight,
-                              1.0f, 0.5f);
-        SetViewport(layout_.upper);
-        SetScissor(layout_.upper);
-        context.screenViewport = ToContextRect(layout_.upper);
-        SetScreenOrtho(kUpperScreenWidth, &context.scratch[2], &context.scratch[3]);
-        SetScreenOrtho(kLowerScreenWidth, &context.scratch[6], &context.scratch[7]);
-        context.SetScreen(0);
-        DrawUpperScreens();
+    // One screen: the 400 x 240 upper screen alone. Two: a 400 x 480 picture, each screen
+    // drawn with the same 400-by-240-unit projection over half of it.
+    graphic.SetScreenSize(windowWidth, windowHeight, kUpperScreenWidth,
+                          twoScreens ? 2.0f * kScreenHeight : kScreenHeight, 1.0f,
+                          twoScreens ? 0.5f : 1.0f);
+    // The scissor and the context's viewport follow the upper screen in both layouts, so
+    // that nothing is clipped to a previous frame's layout.
+    SetViewport(layout_.upper);
+    SetScissor(layout_.upper);
+    context.screenViewport = ToContextRect(layout_.upper);
+    SetScreenOrtho(kUpperScreenWidth, &context.scratch[2], &context.scratch[3]);
+    SetScreenOrtho(kLowerScreenWidth, &context.scratch[6], &context.scratch[7]);
+    context.SetScreen(0);
+    DrawUpperScreens();
 
+    if (twoScreens) {
         SetViewport(layout_.lowerViewport);
         SetScissor(layout_.lowerScissor);
+        // The scissor box is the part of the viewport that shows the 320 units, so screens
+        // turn their logical rectangles into scissor boxes against it.
         context.screenViewport = ToContextRect(layout_.lowerScissor);
         context.SetScreen(1);
         DrawLowerScreens();

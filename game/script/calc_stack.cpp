@@ -72,13 +72,16 @@ CalcStackFunction::~CalcStackFunction() {
 ScriptValue CalcStackFunction::Apply(const ScriptValue& input, RunThread& thread) {
     RunThread* callee = callee_;
     callee_ = nullptr;
-    if (callee != nullptr) {
-        if (parallel_) {
-            thread.Owner()->AppendThread(callee);
-        } else {
-            thread.SetChild(callee);
-        }
+    if (parallel_) {
+        thread.Owner()->AppendThread(callee);
+        return input;
     }
+    if (callee == nullptr) {
+        // No thread could be made (the thread limit): the call gives what a function that
+        // returns nothing gives.
+        return ScriptValue();
+    }
+    thread.SetChild(callee);
     return input;
 }
 

@@ -62,7 +62,8 @@ private:
     ScriptValue value_;
 };
 
-// Starts a call once its arguments are bound. Until then this node owns the callee.
+// Starts a call once its arguments are bound. Until then this node owns the callee; a call
+// whose thread could not be made has none.
 class CalcStackFunction : public CalcStack {
 public:
     CalcStackFunction(RunThread* callee, bool parallel) : callee_(callee), parallel_(parallel) {}
@@ -85,21 +86,25 @@ private:
     int32_t index_;
 };
 
+// `if`: the condition's value decides the kind of block the next `{` opens.
 class CalcStackIf : public CalcStack {
 public:
     ScriptValue Apply(const ScriptValue& input, RunThread& thread) override;
 };
 
+// `sleep`: the value, in milliseconds, becomes the thread's sleep counter.
 class CalcStackSleep : public CalcStack {
 public:
     ScriptValue Apply(const ScriptValue& input, RunThread& thread) override;
 };
 
+// `return`: the value becomes the thread's return value; the thread goes on.
 class CalcStackReturn : public CalcStack {
 public:
     ScriptValue Apply(const ScriptValue& input, RunThread& thread) override;
 };
 
+// `interrupt`: the value names the function whose listed threads end.
 class CalcStackInterrupt : public CalcStack {
 public:
     ScriptValue Apply(const ScriptValue& input, RunThread& thread) override;

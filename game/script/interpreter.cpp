@@ -79,19 +79,15 @@ bool Interpreter::Parse(TlFileReader& reader) {
     bool haveSource = false;
     char token[TlFileReader::kTokenBufferBytes];
     for (;;) {
+        const size_t before = reader.GetCursor();
         if (reader.ReadToken(token) == 0) {
-            // No token left, or one too long to hold: either way nothing more can be read
-            // safely as text. A too-long token in the middle of the image is malformed.
-            if (reader.GetCursor() < size) {
-                size_t rest = reader.GetCursor();
-                while (rest < size && IsTokenSpace(data[rest])) {
-                    ++rest;
-                }
-                if (rest < size) {
-                    return false;
-                }
+            // No token left, or one too long to hold. The long one is no keyword: like
+            // every other token outside the table and the source block, it is skipped.
+            const uint8_t* end = data + reader.GetCursor();
+            if (std::all_of(data + before, end, IsTokenSpace)) {
+                break;
             }
-            break;
+            continue;
         }
         if (std::strcmp(token, "functions") == 0) {
             if (reader.ReadToken(token) == 0) {
@@ -126,18 +122,10 @@ bool Interpreter::Parse(TlFileReader& reader) {
             if (length < 0) {
                 return false;
             }
-            // Exactly one separator byte ends the length token; the raw bytes follow it.
-            size_t start = reader.GetCursor();
-            if (start > 0 && !IsTokenSpace(data[start - 1])) {
-                if (start >= size) {
-                    if (length != 0) {
-                        return false;
-                    }
-                } else {
-                    ++start;
-                }
-            }
-            if (static_cast<size_t>(length) > size - std::min(start, size)) {
+            // Reading the length consumed the one separator byte behind it, so the raw bytes
+            // start at the cursor (at the end of the image there is no room for any).
+            const size_t start = reader.GetCursor();
+            if (static_cast<size_t>(length) > size - start) {
                 return false;
             }
             source = std::string_view(reinterpret_cast<const char*>(data) + start,
@@ -161,10 +149,11 @@ bool Interpreter::SetProgram(std::string_view source, std::vector<ScriptFunction
     for (ScriptFunctionRecord& record : functions) {
         record.name[ScriptFunctionRecord::kNameBytes - 1] = '\0';
         record.external = 0;
-        if (record.entry < 0 || record.entry >= length || record.argumentCount < 0 ||
-            record.argumentCount > RunThread::kLocalCount) {
+        if (record.entry < 0 || record.entry >= length) {
             return false;
         }
+        // Arguments land in the callee's locals, and there are 32 of them.
+        record.argumentCount = std::clamp<int32_t>(record.argumentCount, 0, RunThread::kLocalCount);
     }
     source_ = std::make_unique<char[]>(source.size() + 1);
     if (!source.empty()) {
@@ -192,10 +181,20 @@ const ScriptFunctionRecord* Interpreter::FindFunction(const char* name) const {
 }
 
 RunThread* Interpreter::NewThread(const ScriptFunctionRecord& record) {
-    if (record.external != 0) {
-        return provider_ != nullptr ? provider_->CreateThread(record) : nullptr;
+    if (liveThreads_ >= threadLimit_) {
+        return nullptr;
     }
-    return new RunThread();
+    RunThread* thread = nullptr;
+    if (record.external != 0) {
+        thread = provider_ != nullptr ? provider_->CreateThread(record) : nullptr;
+    } else {
+        thread = new RunThread();
+    }
+    if (thread != nullptr) {
+        thread->countedBy_ = this;
+        ++liveThreads_;
+    }
+    return thread;
 }
 
 void Interpreter::AppendThread(RunThread* thread) {
@@ -277,7 +276,7 @@ bool Interpreter::ReadGlobals(TlFileReader& reader) {
 void Interpreter::Update() {
     RunThread* previous = nullptr;
     RunThread* thread = threads_;
-    while (thread != nullptr) {
+    for (int32_t visits = 0; thread != nullptr && visits < threadLimit_; ++visits) {
         // Taken first, so a thread appended while the last one runs waits for the next pass.
         RunThread* successor = thread->next_;
         if (thread->Running()) {

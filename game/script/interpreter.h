@@ -31,8 +31,12 @@ public:
     static constexpr int kGlobalsImageBytes = kGlobalCount * ScriptValue::kFieldBytes;
     // Script time every thread gets per frame.
     static constexpr int32_t kFrameMs = 33;
-    // Tokens one Run of a thread may read before it gives up the frame (see SetStepLimit).
-    static constexpr int32_t kDefaultStepLimit = 1 << 20;
+    // Tokens one Run of a thread may read before it gives up the frame (see SetStepLimit):
+    // a hundred times what a busy event thread reads in a frame, and still only a fraction
+    // of a frame's time for a thread caught in a loop that never waits.
+    static constexpr int32_t kDefaultStepLimit = 1 << 16;
+    // Script threads that may exist at once (see SetThreadLimit).
+    static constexpr int32_t kDefaultThreadLimit = 1024;
     // Where the event scripts are stored, and the entry-name pattern of a script.
     static constexpr const char16_t* kArchivePath = u"resource/003";
 
@@ -89,6 +93,14 @@ public:
     // a loop that never does (or a call tree that keeps branching) from hanging the game.
     void SetStepLimit(int32_t tokens) { stepLimit_ = tokens > 0 ? tokens : 1; }
     int32_t StepLimit() const { return stepLimit_; }
+    // Threads that may exist at once: listed ones, children and callees still waiting for
+    // their arguments. A call or Start beyond it starts nothing. An Update also runs at most
+    // this many listed threads, so that a pass ends even while threads keep starting
+    // threads that would run in the same pass; those not reached wait for the next frame.
+    void SetThreadLimit(int32_t threads) { threadLimit_ = threads > 0 ? threads : 1; }
+    int32_t ThreadLimit() const { return threadLimit_; }
+    int32_t LiveThreadCount() const { return liveThreads_; }
+
     // Used by the threads: one token of the current budget; false once it is spent.
     bool TakeStep() {
         if (stepsLeft_ <= 0) {
@@ -99,11 +111,13 @@ public:
     }
 
     // Used by the threads: a new, not yet set up thread for the record (the provider's for a
-    // command), and the end of the thread list.
+    // command), or null once the thread limit is reached; and the end of the thread list.
     RunThread* NewThread(const ScriptFunctionRecord& record);
     void AppendThread(RunThread* thread);
 
 private:
+    friend class RunThread;
+
     RunThread* PrepareThread(const char* name, std::span<const char* const> arguments,
                              bool immediate);
 
@@ -116,4 +130,7 @@ private:
     ExFunctionManager* provider_ = nullptr;
     int32_t stepLimit_ = kDefaultStepLimit;
     int32_t stepsLeft_ = 0;
+    int32_t threadLimit_ = kDefaultThreadLimit;
+    // Threads made by NewThread and not yet deleted; each one's destructor counts itself out.
+    int32_t liveThreads_ = 0;
 };

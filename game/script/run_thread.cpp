@@ -29,6 +29,9 @@ bool GlobalIndex(const char* token, int* index) {
 
 RunThread::~RunThread() {
     Release();
+    if (countedBy_ != nullptr) {
+        --countedBy_->liveThreads_;
+    }
 }
 
 void RunThread::Setup(Interpreter* interpreter, const ScriptFunctionRecord* record,
@@ -74,6 +77,7 @@ void RunThread::Release() {
         delete arguments_;
         arguments_ = below;
     }
+    pendingNodes_ = 0;
 }
 
 int32_t RunThread::NextToken(const char* source, int32_t length, int32_t offset, char* token) {
@@ -134,6 +138,11 @@ void RunThread::Run(int32_t elapsedMs) {
             continue;
         }
         if (!Running() || sleepMs_ >= 1) {
+            return;
+        }
+        if (pendingNodes_ > kMaxPendingNodes) {
+            // An expression that never completes inside a loop would grow without bound.
+            End();
             return;
         }
         if (!interpreter_->TakeStep()) {
@@ -344,6 +353,21 @@ void RunThread::DeclareLocal(const char* name) {
 void RunThread::PushOperator(CalcStack* node) {
     node->below = operators_;
     operators_ = node;
+    ++pendingNodes_;
+}
+
+void RunThread::PushArgument(CalcStackArg* node) {
+    node->below = arguments_;
+    arguments_ = node;
+    ++pendingNodes_;
+}
+
+CalcStackArg* RunThread::PopArgument() {
+    CalcStackArg* node = arguments_;
+    arguments_ = static_cast<CalcStackArg*>(node->below);
+    node->below = nullptr;
+    --pendingNodes_;
+    return node;
 }
 
 void RunThread::ParseOperand(const char* token) {
@@ -376,15 +400,11 @@ void RunThread::ParseOperand(const char* token) {
         parallel_ = 0;
         const int32_t count = std::clamp<int32_t>(record->argumentCount, 0, kLocalCount);
         for (int32_t i = 0; i < count; ++i) {
-            CalcStackArg* arg = new CalcStackArg(callee, count - 1 - i);
-            arg->below = arguments_;
-            arguments_ = arg;
+            PushArgument(new CalcStackArg(callee, count - 1 - i));
         }
         if (count >= 1) {
             // The first argument's expression follows.
-            CalcStackArg* first = arguments_;
-            arguments_ = static_cast<CalcStackArg*>(first->below);
-            PushOperator(first);
+            PushOperator(PopArgument());
             return;
         }
     } else {
@@ -478,8 +498,7 @@ RunThread::OperatorMatch RunThread::ParseOperator(const char* token, const Scrip
 void RunThread::FeedOperand(const ScriptValue& value) {
     if (arguments_ != nullptr) {
         // One argument is complete while later ones are still to come: park its value.
-        CalcStackArg* arg = arguments_;
-        arguments_ = static_cast<CalcStackArg*>(arg->below);
+        CalcStackArg* arg = PopArgument();
         PushOperator(new CalcStackLiteral(value));
         PushOperator(arg);
         return;
@@ -489,6 +508,7 @@ void RunThread::FeedOperand(const ScriptValue& value) {
         CalcStack* node = operators_;
         operators_ = node->below;
         node->below = nullptr;
+        --pendingNodes_;
         current = node->Apply(current, *this);
         delete node;
         if (child_ != nullptr) {

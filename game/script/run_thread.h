@@ -47,6 +47,9 @@ public:
     // Calls nested as children deeper than this end the calling thread: each level runs
     // inside its parent's Run, so unbounded recursion would exhaust the stack.
     static constexpr int32_t kMaxCallDepth = 256;
+    // Expression nodes a thread may hold before it ends: far more than any written
+    // expression needs, while an expression left open inside a loop would keep growing.
+    static constexpr int32_t kMaxPendingNodes = 1024;
 
     RunThread() = default;
     virtual ~RunThread();
@@ -103,6 +106,8 @@ private:
     OperatorMatch ParseOperator(const char* token, const ScriptValue& value, int32_t target);
     void FeedOperand(const ScriptValue& value);
     void PushOperator(CalcStack* node);
+    void PushArgument(CalcStackArg* node);
+    CalcStackArg* PopArgument();
     void DeclareLocal(const char* name);
 
     uint8_t alive_ = 0;
@@ -123,9 +128,13 @@ private:
     int32_t localCount_ = 0;
     CalcStack* operators_ = nullptr;
     CalcStackArg* arguments_ = nullptr;
+    // Nodes on both stacks.
+    int32_t pendingNodes_ = 0;
     int32_t sleepMs_ = 0;
     uint8_t parallel_ = 0;
     uint8_t immediate_ = 0;
     // How many parents wait for this thread as a chain of children.
     int32_t depth_ = 0;
+    // The interpreter whose thread limit counts this thread (set by Interpreter::NewThread).
+    Interpreter* countedBy_ = nullptr;
 };

@@ -225,15 +225,20 @@ bool SoundBuffer::GetStatus(uint32_t* status) const {
     return true;
 }
 
+// Pan attenuates only the far side: a pan to the right lowers the left, and the reverse.
+void SoundBuffer::UpdateGainsLocked() {
+    float gain = DecibelGain(volume_);
+    gain_left_ = gain * (pan_ > 0 ? DecibelGain(-pan_) : 1.0f);
+    gain_right_ = gain * (pan_ < 0 ? DecibelGain(pan_) : 1.0f);
+}
+
 bool SoundBuffer::SetVolume(int32_t volume) {
     if (volume < kVolumeSilent || volume > kVolumeFull) {
         return false;
     }
     std::lock_guard<std::mutex> lock(mixer_->mutex_);
     volume_ = volume;
-    float gain = DecibelGain(volume_);
-    gain_left_ = gain * (pan_ > 0 ? DecibelGain(-pan_) : 1.0f);
-    gain_right_ = gain * (pan_ < 0 ? DecibelGain(pan_) : 1.0f);
+    UpdateGainsLocked();
     return true;
 }
 
@@ -252,9 +257,7 @@ bool SoundBuffer::SetPan(int32_t pan) {
     }
     std::lock_guard<std::mutex> lock(mixer_->mutex_);
     pan_ = pan;
-    float gain = DecibelGain(volume_);
-    gain_left_ = gain * (pan_ > 0 ? DecibelGain(-pan_) : 1.0f);
-    gain_right_ = gain * (pan_ < 0 ? DecibelGain(pan_) : 1.0f);
+    UpdateGainsLocked();
     return true;
 }
 
@@ -273,7 +276,9 @@ void SoundBuffer::SetStopEvent(AutoResetEvent* event) {
 }
 
 bool SoundBuffer::SetEndRestart(uint32_t byte_offset) {
-    if (byte_offset >= bytes_) {
+    // The restart frame must be a whole frame of the buffer: a byte offset into the last,
+    // partial frame would leave nothing to repeat.
+    if (byte_offset / format_.block_align >= frames_) {
         return false;
     }
     std::lock_guard<std::mutex> lock(mixer_->mutex_);

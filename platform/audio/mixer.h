@@ -84,6 +84,7 @@ private:
 
     SoundBuffer(Mixer* mixer, const PcmFormat& format, std::shared_ptr<Samples> samples);
     void StopLocked();
+    void UpdateGainsLocked();
 
     Mixer* mixer_;
     const PcmFormat format_;

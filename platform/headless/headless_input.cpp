@@ -63,13 +63,18 @@ bool HeadlessInput::ReadKeyboard(KeyboardSnapshot& out) {
 }
 
 bool HeadlessInput::ReadMouse(MouseSnapshot& out) {
-    if (!mouseOpen_ || !focused_) {
+    if (!mouseOpen_) {
         return false;
     }
-    out = mouse_;
+    const MouseSnapshot current = mouse_;
+    // Motion made in the background is not reported later, as with a foreground device.
     mouse_.motionX = 0;
     mouse_.motionY = 0;
     mouse_.wheel = 0;
+    if (!focused_) {
+        return false;
+    }
+    out = current;
     return true;
 }
 

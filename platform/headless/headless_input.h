@@ -8,7 +8,7 @@ namespace platform::headless {
 
 // Input without hardware: tests and the headless runner set what the devices report for the
 // next frame. Snapshots persist until changed, except the mouse's relative motion and wheel,
-// which a read consumes.
+// which every read consumes, also one refused for lack of focus.
 class HeadlessInput final : public InputBackend {
 public:
     // What the host lets open; both true by default.

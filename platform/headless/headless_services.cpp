@@ -16,7 +16,7 @@ Services HeadlessServices::services() {
     s.window = &window_;
     s.input = &input_;
     s.audio = &audio_;
-    // ---- Back ends of further services: s.input = ...; s.audio = ...; here. ----
+    // ---- Back ends of further services: one assignment each, here. ----
     return s;
 }
 

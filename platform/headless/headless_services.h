@@ -31,7 +31,7 @@ private:
     HeadlessWindow window_;
     HeadlessInput input_;
     HeadlessAudio audio_;
-    // ---- Back ends of further services (input, audio): one member each, here. ----
+    // ---- Back ends of further services: one member each, here. ----
 
     Services previous_;
     bool installed_ = false;

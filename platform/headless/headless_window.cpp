@@ -14,6 +14,14 @@ std::set<std::string>& HeldLocks() {
     return held;
 }
 
+Event HostEvent(EventType type, int32_t x = 0, int32_t y = 0) {
+    Event event;
+    event.type = type;
+    event.x = x;
+    event.y = y;
+    return event;
+}
+
 }  // namespace
 
 HeadlessWindow::HeadlessWindow() = default;
@@ -84,11 +92,7 @@ void HeadlessWindow::SetPosition(int32_t x, int32_t y) {
     }
     state_.client.x = x;
     state_.client.y = y;
-    Event moved;
-    moved.type = EventType::Moved;
-    moved.x = x;
-    moved.y = y;
-    QueueLocked(moved);
+    QueueLocked(HostEvent(EventType::Moved, x, y));
 }
 
 void HeadlessWindow::SetClientSize(int32_t width, int32_t height) {
@@ -98,23 +102,20 @@ void HeadlessWindow::SetClientSize(int32_t width, int32_t height) {
     }
     state_.client.width = width;
     state_.client.height = height;
-    Event resized;
-    resized.type = EventType::Resized;
-    resized.x = width;
-    resized.y = height;
-    QueueLocked(resized);
+    QueueLocked(HostEvent(EventType::Resized, width, height));
 }
 
 void HeadlessWindow::Show(bool visible) {
     std::lock_guard lock(mutex_);
     state_.visible = visible;
+    if (visible) {
+        ++state_.show_count;
+    }
 }
 
 void HeadlessWindow::PostWake() {
     std::lock_guard lock(mutex_);
-    Event wake;
-    wake.type = EventType::Wake;
-    QueueLocked(wake);
+    QueueLocked(HostEvent(EventType::Wake));
 }
 
 bool HeadlessWindow::Accepts(int32_t width, int32_t height) const {
@@ -165,18 +166,10 @@ void HeadlessWindow::PlaceWindow(const Rect& outer, bool topmost) {
     const bool resized = state_.client.width != outer.width || state_.client.height != outer.height;
     state_.client = outer;
     if (moved) {
-        Event event;
-        event.type = EventType::Moved;
-        event.x = outer.x;
-        event.y = outer.y;
-        QueueLocked(event);
+        QueueLocked(HostEvent(EventType::Moved, outer.x, outer.y));
     }
     if (resized) {
-        Event event;
-        event.type = EventType::Resized;
-        event.x = outer.width;
-        event.y = outer.height;
-        QueueLocked(event);
+        QueueLocked(HostEvent(EventType::Resized, outer.width, outer.height));
     }
 }
 

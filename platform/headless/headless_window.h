@@ -65,9 +65,10 @@ public:
         bool keep_awake = false;
         WindowStyle style = WindowStyle::Windowed;
         std::u16string title;
-        Rect client;        // screen coordinates
-        Size display_mode;  // 0 x 0 while the desktop mode is in force
-        Point cursor;       // client coordinates
+        Rect client;         // screen coordinates
+        Size display_mode;   // 0 x 0 while the desktop mode is in force
+        Point cursor;        // client coordinates
+        int show_count = 0;  // Show(true) calls
         int minimize_count = 0;
         int poke_count = 0;
         int questions_asked = 0;

@@ -112,6 +112,8 @@ constexpr KeyPair kKeyPairs[] = {
     {SDL_SCANCODE_INTERNATIONAL4, 0x79},  // Japanese henkan (convert)
     {SDL_SCANCODE_INTERNATIONAL5, 0x7B},  // Japanese muhenkan (no convert)
     {SDL_SCANCODE_INTERNATIONAL3, 0x7D},  // Japanese yen
+    // The keypad comma, the extra keypad key of Brazilian keyboards, sends scan code 0x7E.
+    {SDL_SCANCODE_KP_COMMA, 0x7E},
     {SDL_SCANCODE_KP_EQUALS, 0x8D},
     {SDL_SCANCODE_AUDIOPREV, 0x90},
     {SDL_SCANCODE_AUDIONEXT, 0x99},
@@ -125,7 +127,6 @@ constexpr KeyPair kKeyPairs[] = {
     {SDL_SCANCODE_VOLUMEDOWN, 0xAE},
     {SDL_SCANCODE_VOLUMEUP, 0xB0},
     {SDL_SCANCODE_AC_HOME, 0xB2},
-    {SDL_SCANCODE_KP_COMMA, 0xB3},
     {SDL_SCANCODE_KP_DIVIDE, 0xB5},
     {SDL_SCANCODE_PRINTSCREEN, 0xB7},
     {SDL_SCANCODE_RALT, 0xB8},

@@ -34,7 +34,7 @@ Services SdlServices::services() {
     s.window = window_;
     s.input = input_;
     s.audio = audio_;
-    // ---- Back ends of further services: s.input = ...; s.audio = ...; here. ----
+    // ---- Back ends of further services: one assignment each, here. ----
     return s;
 }
 

@@ -33,7 +33,7 @@ private:
     SdlWindow* window_ = nullptr;
     SdlInput* input_ = nullptr;
     SdlAudio* audio_ = nullptr;
-    // ---- Back ends of further services (input, audio): one member each, here. ----
+    // ---- Back ends of further services: one member each, here. ----
 
     Services previous_;
     bool installed_ = false;

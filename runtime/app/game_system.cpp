@@ -7,9 +7,11 @@
 #include "runtime/application.h"
 #include "runtime/archive_directory_manager.h"
 #include "runtime/async_task.h"
+#include "runtime/file_base.h"
 #include "runtime/file_loader.h"
 #include "runtime/input_devices.h"
 #include "runtime/input_state.h"
+#include "runtime/loader_queue.h"
 #include "runtime/memory.h"
 #include "runtime/random.h"
 #include "runtime/thread.h"
@@ -173,6 +175,11 @@ void UpdateAchievementsStep() {
 void FinalizeTaskWorkerStep() {
     CAsynTask::Finalize();
 }
+// Nodes queued while no worker ran (a start-up that failed before the worker started) never
+// ran; they and an open package go now, before the services they use.
+void ClearLoaderQueueStep() {
+    GetLoaderQueue().Clear();
+}
 void FinishGameStep() {
     FinishGame();
 }
@@ -211,6 +218,10 @@ void FinalizeThreadListStep() {
 }
 void ReleaseArchiveCacheStep() {
     CArchiveDirectionManager::GetInstance().Release();
+}
+// A name the save-file object still holds goes back to the Main pool.
+void CloseSaveFileStep() {
+    GetSaveFileSystem().Close(true);
 }
 void FinalizeMemoryPoolsStep() {
     FinalizeMemoryPools();
@@ -279,6 +290,7 @@ constexpr GameSystemStep kUpdateSteps[] = {
 constexpr GameSystemStep kFinalizeSteps[] = {
     // First: no loader node may run while the game globals go.
     MORVESSA_STEP(FinalizeTaskWorkerStep),
+    MORVESSA_STEP(ClearLoaderQueueStep),
     MORVESSA_STEP(FinishGameStep),
     MORVESSA_STEP(DestroyAchievementsStep),
     MORVESSA_STEP(ClearTouchInputStep),
@@ -291,6 +303,8 @@ constexpr GameSystemStep kFinalizeSteps[] = {
     MORVESSA_STEP(StopResourceLoaderStep),
     MORVESSA_STEP(FinalizeThreadListStep),
     MORVESSA_STEP(ReleaseArchiveCacheStep),
+    // Just before the pools, which hold the save-file object's name.
+    MORVESSA_STEP(CloseSaveFileStep),
     MORVESSA_STEP(FinalizeMemoryPoolsStep),
     MORVESSA_STEP(FreeTrigTablesStep),
 };

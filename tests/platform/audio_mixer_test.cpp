@@ -221,6 +221,12 @@ TEST(AudioMixerPlayback, EndRestartRepeatsTheTailSampleExactly) {
     SoundBuffer* b = m.CreateBuffer(Pcm(1, 48000), 10);
     Fill(b, {1, 2, 3, 4, 5});
     ASSERT_FALSE(b->SetEndRestart(10));
+    // A stereo buffer of 2.5 frames: byte 9 lies in the partial frame, so there is no
+    // frame to go on at.
+    SoundBuffer* odd = m.CreateBuffer(Pcm(2, 48000), 10);
+    EXPECT_FALSE(odd->SetEndRestart(9));
+    EXPECT_TRUE(odd->SetEndRestart(4));
+    m.Release(odd);
     ASSERT_TRUE(b->SetEndRestart(4));
     b->Play(0);
     EXPECT_EQ(Left(Render(m, 11)), (std::vector<int16_t>{1, 2, 3, 4, 5, 3, 4, 5, 3, 4, 5}));

@@ -53,6 +53,15 @@ TEST(HeadlessInput, MouseMotionAddsUpUntilRead) {
     EXPECT_EQ(mouse.motionY, 0);
     EXPECT_EQ(mouse.wheel, 0);
     EXPECT_EQ(mouse.cursorX, 90);
+
+    // Motion while the window is in the background is dropped, not reported on return.
+    input.SetFocus(false);
+    input.MoveCursorTo(200, 60);
+    EXPECT_FALSE(input.ReadMouse(mouse));
+    input.SetFocus(true);
+    ASSERT_TRUE(input.ReadMouse(mouse));
+    EXPECT_EQ(mouse.motionX, 0);
+    EXPECT_EQ(mouse.cursorX, 200);
 }
 
 TEST(HeadlessInput, PadsListOpenAndGo) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "render/gl_api.h"
 #include "render/shader_program.h"
@@ -73,17 +75,38 @@ TEST_F(GraphicTest, CamerasMapTheLogicalAreaAndViewportPixels) {
     EXPECT_FLOAT_EQ(s[10], -0.0001f);
 }
 
-TEST_F(GraphicTest, MinimisedWindowKeepsTheLastCameras) {
+TEST_F(GraphicTest, MinimisedOrUnusableWindowKeepsTheLastCameras) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        float windowWidth, windowHeight, logicalWidth, logicalHeight;
+    };
+    const Case cases[] = {
+        {"minimised", 0, 0, 400, 480},
+        {"no height", 800, 0, 400, 480},
+        {"infinite width", inf, 480, 400, 480},
+        {"NaN height", 800, nan, 400, 480},
+        {"empty logical area", 800, 480, 0, 480},
+    };
     CGraphic& device = CGraphic::GetInstance();
     device.SetScreenSize(800, 480, 400, 480, 1, 1);
     const Matrix44 before = device.GetWindowCamera()->combined;
-    device.SetScreenSize(0, 0, 400, 480, 1, 1);
-    for (int i = 0; i < 16; ++i) {
-        EXPECT_TRUE(std::isfinite(device.GetWindowCamera()->combined.m[i]));
-        EXPECT_EQ(device.GetWindowCamera()->combined.m[i], before.m[i]);
-        EXPECT_TRUE(std::isfinite(device.GetScreenCamera()->combined.m[i]));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.SetScreenSize(c.windowWidth, c.windowHeight, c.logicalWidth, c.logicalHeight, 1, 1);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_EQ(device.GetWindowCamera()->combined.m[i], before.m[i]);
+            EXPECT_TRUE(std::isfinite(device.GetScreenCamera()->combined.m[i]));
+        }
+        EXPECT_FLOAT_EQ(device.GetWindowWidth(), 800);
+        EXPECT_FLOAT_EQ(device.GetViewportX(), 200);
     }
-    EXPECT_FLOAT_EQ(device.GetWindowWidth(), 800);
+    // Extreme but finite sizes give a viewport GL can take, not an undefined conversion.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    device.SetScreenSize(3.0e38f, 1.0f, 400, 480, 1, 1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST(GraphicMath, LookAtAndOrtho) {
@@ -194,34 +217,67 @@ TEST_F(GraphicTest, ClearPaintsTheBarsToo) {
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
 }
 
-TEST_F(GraphicTest, AllTwelveProgramsLinkWithTheSharedAttributeLayout) {
+struct ProgramFeed {
+    int id;
+    std::vector<int> uniforms;    // standard uniforms the draw code sends to this program
+    std::vector<int> attributes;  // standard attributes its vertex lists feed
+};
+
+// Every program links from the packed sources, shares the bound attribute layout, and keeps
+// active (so locatable) each name the draw code feeds it.
+TEST_F(GraphicTest, AllTwelveProgramsLinkAndTakeWhatTheDrawCodeSends) {
+    const std::vector<int> textured = {kUniformMtxPrj, kUniformMtxView,  kUniformMtxMdl,
+                                       kUniformMtxUV,  kUniformGColor,   kUniformSampler,
+                                       kUniformUsetex, kUniformAlphaTest};
+    const std::vector<int> lit = {kUniformMtxPrj,      kUniformMtxView,        kUniformMtxMdl,
+                                  kUniformMtxUV,       kUniformGColor,         kUniformGColorRate,
+                                  kUniformGShineColor, kUniformGSpecularPower, kUniformSampler,
+                                  kUniformSampler2,    kUniformUsetex,         kUniformAlphaTest,
+                                  kUniformIsLighting,  kUniformGLights};
+    const std::vector<int> all = {kAttribPosition, kAttribNormal, kAttribTexcoord, kAttribColor,
+                                  kAttribColor2};
+    const std::vector<int> sprite = {kAttribPosition, kAttribTexcoord, kAttribColor};
+    const ProgramFeed table[] = {
+        {0, {kUniformMtxPrj, kUniformMtxView, kUniformMtxMdl, kUniformGColor}, {kAttribPosition}},
+        {1, {kUniformMtxPrjView, kUniformMtxMdl, kUniformGColor}, {kAttribPosition}},
+        {2,
+         {kUniformMtxPrj, kUniformMtxView, kUniformMtxMdl, kUniformGColor},
+         {kAttribPosition, kAttribColor}},
+        {3,
+         {kUniformMtxPrjView, kUniformGColor, kUniformOffset, kUniformSampler},
+         {kAttribPosition, kAttribTexcoord}},
+        {4, textured, sprite},
+        {5, textured, {kAttribPosition, kAttribTexcoord, kAttribColor, kAttribColor2}},
+        {6,
+         {kUniformMtxPrj, kUniformMtxView, kUniformMtxMdl, kUniformGColor, kUniformPaletteNo,
+          kUniformSampler, kUniformSampler2, kUniformAlphaTest},
+         sprite},
+        {7,
+         {kUniformMtxPrj, kUniformMtxView, kUniformMtxMdl, kUniformSampler, kUniformAlphaTest},
+         sprite},
+        {8,
+         {kUniformMtxPrj, kUniformMtxView, kUniformMtxMdl, kUniformMtxUV, kUniformGColor,
+          kUniformUsetex, kUniformSampler, kUniformAlphaTest, kUniformIsLighting,
+          kUniformGContrast},
+         sprite},
+        {9, lit, all},
+        {10,
+         {kUniformMtxPrj, kUniformMtxView, kUniformMtxMdl, kUniformGColor, kUniformSampler,
+          kUniformUsetex, kUniformAlphaTest},
+         sprite},
+        {11, lit, all},
+    };
     CGraphic& device = CGraphic::GetInstance();
     ASSERT_EQ(device.GetProgramCount(), 12u);
-    for (int id = 0; id < 12; ++id) {
-        SCOPED_TRACE(id);
-        const ShaderProgram* program = device.GetProgram(id);
+    for (const ProgramFeed& feed : table) {
+        SCOPED_TRACE(feed.id);
+        const ShaderProgram* program = device.GetProgram(feed.id);
         ASSERT_NE(program, nullptr);
         EXPECT_TRUE(program->Linked());
-        EXPECT_TRUE(program->HasUniform(kUniformMtxPrjView) || program->HasUniform(kUniformMtxPrj));
-        EXPECT_EQ(program->GetAttribLocation(kAttribPosition), 0);
-    }
-    const ShaderProgram* lighting = device.GetProgram(11);
-    for (int a = 0; a < kStandardAttributeCount; ++a) {
-        EXPECT_EQ(lighting->GetAttribLocation(a), a) << StandardAttributeName(a);
-    }
-    for (int u : {kUniformGLights, kUniformGSpecularPower, kUniformGColorRate, kUniformSampler2,
-                  kUniformIsLighting}) {
-        EXPECT_TRUE(lighting->HasUniform(u)) << StandardUniformName(u);
-    }
-    const ShaderProgram* font = device.GetProgram(3);
-    for (int u : {kUniformMtxPrjView, kUniformGColor, kUniformOffset, kUniformSampler}) {
-        EXPECT_TRUE(font->HasUniform(u)) << StandardUniformName(u);
-    }
-    const ShaderProgram* simple = device.GetProgram(8);
-    for (int u : {kUniformMtxPrj, kUniformMtxView, kUniformMtxMdl, kUniformMtxUV, kUniformGColor,
-                  kUniformUsetex, kUniformSampler, kUniformAlphaTest, kUniformIsLighting,
-                  kUniformGContrast}) {
-        EXPECT_TRUE(simple->HasUniform(u)) << StandardUniformName(u);
+        for (int u : feed.uniforms)
+            EXPECT_TRUE(program->HasUniform(u)) << StandardUniformName(u);
+        for (int a : feed.attributes)
+            EXPECT_EQ(program->GetAttribLocation(a), a) << StandardAttributeName(a);
     }
 }
 

@@ -40,6 +40,8 @@ TEST(DdsReader, DamagedFilesGiveNoImage) {
         {"masked pixels past the end", {8, 8, 1, "", 32, 0xFF}, 8 * 8 * 4 - 1},
         {"zero width", {0, 4, 1, "DXT1"}, 8},
         {"absurd mip count", {4, 4, 100000, "DXT1"}, 8},
+        // 16384 x 16384 blocks of 16 bytes: exactly 2^32 bytes, which 32 bits would call 0.
+        {"level of 2^32 bytes", {65536, 65536, 1, "DXT5"}, 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

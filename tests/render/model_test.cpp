@@ -70,6 +70,32 @@ TEST_F(ModelRead, NegativeNameLengthIsAMaterialWithoutTexture) {
     EXPECT_EQ(std::u16string(model.materials[1].name), u"d.tga");
 }
 
+// Indices are 16-bit: a shape of 65536 vertices is the largest one they can address.
+TEST_F(ModelRead, VertexCountLimitIsWhatSixteenBitIndicesReach) {
+    for (const uint32_t count : {65536u, 65537u}) {
+        SCOPED_TRACE(count);
+        qvf::Model m;
+        m.materials.resize(1);
+        qvf::Mesh mesh;
+        mesh.shapes.resize(1);
+        mesh.shapes[0].vertices.assign(count,
+                                       qvf::Vertex{{1, 2, 3}, {0, 0, 1}, {0, 0}, {1, 1, 1, 1}});
+        m.meshes = {mesh};
+        const std::vector<uint8_t> file = qvf::Write(m);
+        ModelData model;
+        const bool accepted = count <= ModelData::kMaxShapeVertices;
+        ASSERT_EQ(model.ReadBytes(file.data(), file.size()), accepted);
+        if (accepted) {
+            const TlFreeShape& shape = model.meshes[0].shapes[0];
+            ASSERT_EQ(shape.vertexCount, int(count));
+            // 65536 is no multiple of 3: the last whole face ends at index 65534.
+            ASSERT_EQ(shape.indexCount, 65535);
+            EXPECT_EQ(shape.indices[65534], 65534);
+            EXPECT_FLOAT_EQ(shape.vertices[count - 1].z, 3);
+        }
+    }
+}
+
 TEST_F(ModelRead, DamagedFilesAreRejected) {
     struct Case {
         const char* name;

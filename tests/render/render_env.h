@@ -43,8 +43,13 @@ inline std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {
 }
 
 inline std::filesystem::path SourceDir() {
-    const char* dir = std::getenv("MORVESSA_SOURCE_DIR");
-    return dir ? std::filesystem::path(dir) : std::filesystem::current_path();
+    if (const char* dir = std::getenv("MORVESSA_SOURCE_DIR"))
+        return dir;
+#ifdef MORVESSA_TEST_SOURCE_DIR
+    return MORVESSA_TEST_SOURCE_DIR;
+#else
+    return std::filesystem::current_path();  // benchmarks are started from the source tree
+#endif
 }
 
 // The shader archive as the demo data builds it: every file of assets/001, the ones named

@@ -195,18 +195,29 @@ TEST_F(TextureGl, ManagerSharesTexturesByCrc) {
     EXPECT_EQ(manager.Count(), 0u);
 }
 
+// Writes "resource/002" holding one texture package of the given entries.
+bool WritePackageArchive(
+    const std::u16string& packageEntry,
+    const std::vector<std::pair<std::u16string, std::vector<uint8_t>>>& entries) {
+    ArchiveWriter package;
+    for (const auto& [name, bytes] : entries)
+        package.Add(name, bytes);
+    std::vector<uint8_t> packageImage;
+    ArchiveWriter archive;
+    std::vector<uint8_t> archiveImage;
+    if (!package.Build(&packageImage))
+        return false;
+    archive.Add(packageEntry, packageImage);
+    if (!archive.Build(&archiveImage))
+        return false;
+    rendertest::Environment().folder->Write("002", archiveImage);
+    return true;
+}
+
 TEST_F(TextureGl, PackageLookupAndMissingEntries) {
     std::vector<uint8_t> png = MakePng(2, 2, PNG_COLOR_TYPE_RGB, 8, std::vector<uint8_t>(12, 3));
-    ArchiveWriter package;
-    package.Add(std::u16string(u"wall/brick.dds"), png);
-    package.Add(std::u16string(u"brick_n.dds"), png);
-    std::vector<uint8_t> packageImage;
-    ASSERT_TRUE(package.Build(&packageImage));
-    ArchiveWriter archive;
-    archive.Add(std::u16string(u"stage.dat"), packageImage);
-    std::vector<uint8_t> archiveImage;
-    ASSERT_TRUE(archive.Build(&archiveImage));
-    rendertest::Environment().folder->Write("002", archiveImage);
+    ASSERT_TRUE(
+        WritePackageArchive(u"stage.dat", {{u"wall/brick.dds", png}, {u"brick_n.dds", png}}));
 
     TexturePackage pkg;
     pkg.Open(u"fields/STAGE.ctpk");
@@ -231,6 +242,37 @@ TEST_F(TextureGl, PackageLookupAndMissingEntries) {
     absent.Open(u"absent.ctpk");
     EXPECT_FALSE(absent.IsOpen());
     image.Release();
+}
+
+// A texture or package loaded over a loaded one drops the old data first: DDS pixels point
+// into the old file buffer, and the pool gets back everything the first load took.
+TEST_F(TextureGl, LoadingAgainDropsWhatWasLoaded) {
+    const std::vector<uint8_t> dds = imagegen::MakeDds({4, 4, 1, "DXT1"}, std::vector<uint8_t>(8));
+    ASSERT_TRUE(WritePackageArchive(u"reload.dat", {{u"a.dds", dds}}));
+
+    TexturePackage pkg;
+    pkg.Open(u"reload.ctpk");
+    ASSERT_TRUE(pkg.IsOpen());
+    pkg.Open(u"reload.ctpk");
+    ASSERT_TRUE(pkg.IsOpen());
+
+    CMemory* main = GetMemoryPool(MemoryPool::Main);
+    const uint32_t baseline = main->GetInUse();
+    TextureImage image;
+    image.LoadFromPackage(pkg, u"a.tga", main);
+    ASSERT_FALSE(image.IsEmpty());
+    EXPECT_EQ(image.texture.colour.pixels, image.colourFile + 128);
+    image.LoadFromPackage(pkg, u"a.tga", main);
+    EXPECT_FALSE(image.IsEmpty());
+    image.LoadFromPackage(pkg, u"missing.tga", main);
+    EXPECT_TRUE(image.IsEmpty());
+    EXPECT_EQ(image.colourFile, nullptr);
+    EXPECT_EQ(main->GetInUse(), baseline);
+
+    // A package opened again under a missing name keeps nothing of the old one.
+    pkg.Open(u"absent.ctpk");
+    EXPECT_FALSE(pkg.IsOpen());
+    EXPECT_EQ(pkg.data, nullptr);
 }
 
 }  // namespace

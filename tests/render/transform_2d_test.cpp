@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "runtime/trig.h"
 
 namespace {
@@ -59,6 +62,45 @@ TEST_F(Transform2DTest, WorldFollowsTheParentEveryUpdate) {
     parent.m[12] = 7;
     t.Update();  // local unchanged, parent moved
     EXPECT_FLOAT_EQ(t.world.m[12], 7);
+}
+
+struct AngleCase {
+    const char* name;
+    float degrees;
+    float cosine, sine;  // expected c and s of the table
+};
+
+// Angles a drawable may be handed by its owner, including ones no cast to int survives.
+TEST_F(Transform2DTest, AnyAngleGivesAFiniteRotation) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const AngleCase cases[] = {
+        {"a turn and a quarter", 450, 0, 1},
+        {"negative quarter", -90, 0, -1},
+        {"NaN counts as no rotation", nan, 1, 0},
+        {"infinity counts as no rotation", inf, 1, 0},
+        {"minus infinity counts as no rotation", -inf, 1, 0},
+    };
+    for (const AngleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.Reset();
+        t.rotation = c.degrees;
+        t.flags |= Transform2DEasy::kLocalDirty;
+        t.Update();
+        EXPECT_NEAR(t.local.m[0], c.cosine, 1e-6);
+        EXPECT_NEAR(t.local.m[4], c.sine, 1e-6);
+        EXPECT_NEAR(t.local.m[1], -c.sine, 1e-6);
+    }
+    // Far beyond the int range: whichever angle it is, the rotation stays a rotation.
+    for (float huge : {3.0e9f, -7.5e20f, 1.0e38f}) {
+        SCOPED_TRACE(huge);
+        t.Reset();
+        t.rotation = huge;
+        t.flags |= Transform2DEasy::kLocalDirty;
+        t.Update();
+        const float c = t.local.m[0], s = t.local.m[4];
+        EXPECT_NEAR(c * c + s * s, 1.0f, 1e-4f);
+    }
 }
 
 }  // namespace

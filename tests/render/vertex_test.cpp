@@ -55,6 +55,21 @@ TEST(VertexBuild, FreeShapeDefaultsAndWholeFaces) {
     EXPECT_EQ(shape.pool, shape.shapePool);
 }
 
+TEST(VertexBuild, FreeShapeWithAnIndexPastTheVerticesStaysEmpty) {
+    rendertest::EnsurePools();
+    TlFreeShape shape;
+    shape.shapePool = GetMemoryPool(MemoryPool::Vertex);
+    const uint32_t inUse = shape.shapePool->GetInUse();
+    shape.buildVertexCount = 3;
+    shape.buildIndexCount = 3;
+    const float positions[9] = {};
+    const float uvs[6] = {};
+    const uint16_t indices[3] = {0, 1, 3};
+    shape.SetMesh(positions, nullptr, uvs, nullptr, indices, nullptr);
+    EXPECT_TRUE(shape.IsEmpty());
+    EXPECT_EQ(shape.shapePool->GetInUse(), inUse);
+}
+
 TEST_F(VertexTest, EmptyListsDrawNothingAndLocationsResolveOnce) {
     UseSimpleShader();
     TlShape shape;
@@ -97,6 +112,41 @@ TEST_F(VertexTest, SetQuadTakesCornersAndUvs) {
     shape.SetQuad(corners, nullptr);
     EXPECT_FLOAT_EQ(shape.vertices[2].u, 1);
     shape.Release();
+}
+
+bool ArrayEnabled(GLuint index) {
+    GLint enabled = 0;
+    glGetVertexAttribiv(index, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+    return enabled != 0;
+}
+
+// A list fed with every attribute leaves its arrays on; a later list that feeds fewer must not
+// leave the others pointing into the first list's memory, where its indices would read.
+TEST_F(VertexTest, ArraysALaterListDoesNotFeedAreTurnedOff) {
+    TlShape full, partial;
+    full.shapePool = partial.shapePool = GetMemoryPool(MemoryPool::Vertex);
+    full.SetRect(0, 0, 0, 1, 1);
+    partial.SetRect(0, 0, 0, 1, 1);
+    UseLightingShader();
+    full.Draw();
+    EXPECT_TRUE(ArrayEnabled(kAttribNormal));
+    EXPECT_TRUE(ArrayEnabled(kAttribColor2));
+    UseSimpleShader();
+    partial.Draw();  // resolved without normal and color2
+    UseLightingShader();
+    partial.Draw();
+    EXPECT_TRUE(ArrayEnabled(kAttribPosition));
+    EXPECT_TRUE(ArrayEnabled(kAttribColor));
+    EXPECT_FALSE(ArrayEnabled(kAttribNormal));
+    EXPECT_FALSE(ArrayEnabled(kAttribColor2));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    // Unchanged array state costs nothing beyond the pointers, enables and the draw.
+    const uint64_t before = glapi::CallCount();
+    partial.Draw();
+    EXPECT_EQ(glapi::CallCount() - before, 3u * 2u + 1u);
+    full.Release();
+    partial.Release();
+    UseSimpleShader();
 }
 
 }  // namespace

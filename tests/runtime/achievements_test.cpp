@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -152,6 +154,43 @@ TEST_F(AchievementsTest, AStoreThatFailedValidationMakesTheStatsValidAgain) {
     EXPECT_TRUE(g_Achievements->stats_valid());
     EXPECT_EQ(lines_, (std::vector<std::string>{"StoreStats - some failed to validate\n",
                                                 "Received stats and achievements from Steam\n"}));
+}
+
+TEST_F(AchievementsTest, UnlockingAgainStoresAgainAndNothingElse) {
+    Frame();
+    UnlockAchievement(2);
+    Frame();
+    lines_.clear();
+    UnlockAchievement(2);
+    EXPECT_TRUE(g_Achievements->store_pending());
+    Frame();
+    EXPECT_FALSE(g_Achievements->store_pending());
+    EXPECT_EQ(lines_, std::vector<std::string>{"StoreStats - success\n"});
+    EXPECT_EQ(ReadFile(store_), "NEW_ACHIEVEMENT_1_2\n");
+}
+
+TEST_F(AchievementsTest, HandlersWriteTheirLinesCutTo127Characters) {
+    const uint64_t game = g_Achievements->game_id();
+    UserStatsStored_t failed;
+    failed.game_id = game;
+    failed.result = kResultFail;
+    g_Achievements->OnUserStatsStored(failed);
+    UserAchievementStored_t progress;
+    progress.game_id = game;
+    std::snprintf(progress.achievement_name, sizeof(progress.achievement_name), "%s",
+                  "NEW_ACHIEVEMENT_1_5");
+    progress.current_progress = 3;
+    progress.max_progress = 10;
+    g_Achievements->OnAchievementStored(progress);
+    UserAchievementStored_t long_name;
+    long_name.game_id = game;
+    std::memset(long_name.achievement_name, 'x', sizeof(long_name.achievement_name) - 1);
+    g_Achievements->OnAchievementStored(long_name);
+    ASSERT_EQ(lines_.size(), 3u);
+    EXPECT_EQ(lines_[0], "StoreStats - failed, 2\n");
+    EXPECT_EQ(lines_[1], "Achievement 'NEW_ACHIEVEMENT_1_5' progress callback, (3,10)\n");
+    EXPECT_EQ(lines_[2].size(), 127u);
+    EXPECT_EQ(lines_[2].substr(0, 14), "Achievement 'x");
 }
 
 TEST_F(AchievementsTest, UnlockWithoutTheObjectDoesNothing) {

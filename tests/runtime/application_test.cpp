@@ -283,6 +283,19 @@ TEST_F(MainLoopTest, AnsweringNoKeepsRunningAndAsksAgainNextTime) {
     EXPECT_EQ(app.finalized, 1);
 }
 
+TEST_F(MainLoopTest, AYesEndsTheDrainSoALaterCloseRequestAsksNothing) {
+    TestApp app(services_, 1000);
+    app.on_frame = [&](int frame) {
+        if (frame == 2) {
+            app.Close(true);
+            app.Close(true);
+        }
+    };
+    app.Run();
+    EXPECT_EQ(app.frames, 2);
+    EXPECT_EQ(services_.window().state().questions_asked, 1);
+}
+
 TEST_F(MainLoopTest, FailedInitializeSkipsTheLoopButStillShutsDown) {
     TestApp app(services_, 5);
     app.initialize_result = false;
@@ -391,6 +404,29 @@ TEST_F(MainLoopTest, FullScreenTakesTheFirstAcceptedResolutionAndWindowedRestore
         EXPECT_EQ(state.client.y, before.y);
         EXPECT_EQ(state.client.width, before.width);
         EXPECT_EQ(state.client.height, before.height);
+    };
+    app.Run();
+}
+
+TEST_F(MainLoopTest, WindowedModeOnAWindowedWindowAndUnknownModesChangeNothing) {
+    TestApp app(services_, 3);
+    app.on_frame = [&](int frame) {
+        if (frame != 1) {
+            return;
+        }
+        const auto before = services_.window().state();
+        // Already windowed: not even shown again.
+        EXPECT_TRUE(app.SetWindowMode(CApplication::kWindowed));
+        auto after = services_.window().state();
+        EXPECT_EQ(after.show_count, before.show_count);
+        EXPECT_EQ(services_.window().pending_events(), 0u);
+        // Any other mode is shown again and changes nothing else.
+        EXPECT_TRUE(app.SetWindowMode(2));
+        after = services_.window().state();
+        EXPECT_EQ(after.show_count, before.show_count + 1);
+        EXPECT_EQ(after.style, platform::WindowStyle::Windowed);
+        EXPECT_EQ(app.window_mode(), CApplication::kWindowed);
+        EXPECT_EQ(services_.window().pending_events(), 0u);
     };
     app.Run();
 }

@@ -190,13 +190,29 @@ protected:
 };
 
 TEST_F(InputDevicesTest, EachDeviceOpensOnItsOwn) {
-    input_.SetKeyboardAvailable(false);
-    EXPECT_FALSE(InputDevices::Initialize(&input_));
-    EXPECT_FALSE(input_.HasKeyboard());
-    EXPECT_TRUE(input_.HasMouse());
-    input_.SetMouseButton(platform::kMouseLeft, true);
-    Frame();
-    EXPECT_TRUE(g_touchInput.pointers[0].state.began);
+    constexpr uint8_t kKeyZ = 0x2C;
+    struct Case {
+        bool keyboard, mouse;
+    };
+    for (const Case c : {Case{false, true}, Case{true, false}}) {
+        HeadlessInput input;
+        input.SetClientSize(960, 544);
+        input.SetKeyboardAvailable(c.keyboard);
+        input.SetMouseAvailable(c.mouse);
+        EXPECT_FALSE(InputDevices::Initialize(&input));
+        EXPECT_EQ(input.HasKeyboard(), c.keyboard);
+        EXPECT_EQ(input.HasMouse(), c.mouse);
+        input.SetKey(kKeyZ, true);
+        input.SetMouseButton(platform::kMouseLeft, true);
+        g_keyboardState.Reset();
+        g_keyboardState.Update(KeyboardState::Table{});
+        Frame();
+        EXPECT_EQ(g_keyboardState.IsPressed(kKeyZ), c.keyboard);
+        EXPECT_EQ(g_touchInput.pointers[0].state.began, c.mouse);
+        InputDevices::Release();
+        g_touchInput.Reset(TouchSettings{16.0f, 8.0f, 45.0f, 30.0f, 20.0f, 8.0f});
+        InputDevices::TouchEvents(0).clear();
+    }
 }
 
 TEST_F(InputDevicesTest, ControllerIsReadWhenNoJoystickIsOpen) {
@@ -340,6 +356,49 @@ TEST_F(InputDevicesTest, ClickOutsideTheLowerScreenStillTouches) {
     EXPECT_TRUE(right.state.began);
     EXPECT_LT(right.state.x, 0.0f);
     EXPECT_LT(right.state.y, 0.0f);
+}
+
+// The graphics device's screen camera, when it has one, decides the mapping; without one the
+// letterbox of the client area does.
+TEST_F(InputDevicesTest, MouseMapsThroughTheScreenCameraSource) {
+    struct Case {
+        InputDevices::ScreenCameraSource source;
+        float u, v;
+    };
+    const Case cases[] = {
+        // A camera over a 400 x 480 viewport: the cursor 100 pixels right of and 120 below the
+        // centre is a quarter of the picture off it.
+        {[](float, float, ScreenCameraProjection& out) {
+             out = LetterboxScreenCamera(400.0f, 480.0f);
+             return true;
+         },
+         260.0f, 120.0f},
+        {[](float, float, ScreenCameraProjection&) { return false; },
+         160.0f + 100.0f * 400.0f / (544.0f * 400.0f / 480.0f), 120.0f * 480.0f / 544.0f},
+    };
+    InputDevices::Initialize(&input_);
+    for (const Case& c : cases) {
+        InputDevices::SetScreenCameraSource(c.source);
+        input_.MoveCursorTo(480 + 100, 272 + 120);
+        Frame();
+        EXPECT_NEAR(InputDevices::TouchPosition().u, c.u, 1e-3);
+        EXPECT_NEAR(InputDevices::TouchPosition().v, c.v, 1e-3);
+    }
+    InputDevices::SetScreenCameraSource(nullptr);
+}
+
+TEST_F(InputDevicesTest, EmptyClientAreaKeepsThePenWhereItWas) {
+    InputDevices::Initialize(&input_);
+    input_.MoveCursorTo(480, 408);
+    input_.SetMouseButton(platform::kMouseLeft, true);
+    Frame();
+    input_.SetClientSize(0, 0);
+    input_.MoveCursorTo(10, 10);
+    Frame();
+    const TouchState& left = g_touchInput.pointers[0];
+    EXPECT_TRUE(left.state.touching);
+    EXPECT_NEAR(left.state.x, 160.0f, 1e-3);
+    EXPECT_NEAR(left.state.y, 120.0f, 1e-3);
 }
 
 TEST_F(InputDevicesTest, PressesDoNotPileUpWhileTheTouchStateStandsStill) {

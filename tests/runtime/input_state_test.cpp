@@ -157,6 +157,17 @@ TEST(PadState, UpdateTracksEdgesAndPublishesTheLeftStick) {
     EXPECT_EQ(pad.publishedLeftX, 0.0f);
 }
 
+TEST(PadState, BitHeldAcrossResetIsNotNewlyPressed) {
+    PadState pad = StartedPad();
+    pad.UpdateButtons(kPadA);
+    pad.Reset();
+    pad.UpdateButtons(kPadA);
+    EXPECT_TRUE(pad.IsHeld(kPadA));
+    EXPECT_FALSE(pad.IsPressed(kPadA));
+    pad.UpdateButtons(0);
+    EXPECT_TRUE(pad.IsReleased(kPadA));
+}
+
 TEST(PadState, BitRepeatsLikeAKey) {
     PadState pad = StartedPad();
     std::vector<int> repeat;
@@ -227,6 +238,14 @@ TEST(TouchState, TapNeedsFewerThan30Frames) {
         driver.Idle(1);
         EXPECT_FALSE(driver.touch.state.tap);
     }
+}
+
+// The frame tick sets the time step only after the touch update, so a record fresh from the
+// reset must already count its first frame.
+TEST(TouchState, TouchInTheFirstFrameAfterResetCounts) {
+    TouchDriver driver;
+    driver.Touch(50.0f, 50.0f, 1);
+    EXPECT_TRUE(driver.touch.state.tap);
 }
 
 TEST(TouchState, PressMoveAndReleaseTrackPositions) {

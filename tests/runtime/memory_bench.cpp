@@ -1,7 +1,9 @@
 // The pool heap against glibc malloc on one mixed-size workload: a window of live blocks in
 // which each step frees one block and allocates another of a random size (mostly small,
-// some up to 64 KB). The worst-case variants time every step and report the 99.9th and
-// 99.99th percentiles and the slowest step (the slowest also catches preemption).
+// some up to 64 KB), after one untimed warm-up pass over the same steps. The worst-case variants
+// time every step and report the 99.9th and 99.99th percentiles and the slowest step (the slowest
+// also catches preemption). The after-burst variants time the one allocation in which deferred
+// merging costs the most.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -43,6 +45,13 @@ void RunMixed(benchmark::State& state, Alloc alloc, Free release, bool trackWors
     std::vector<void*> live(kLive, nullptr);
     for (size_t i = 0; i < kLive; ++i) {
         live[i] = alloc(w.sizes[i]);
+    }
+    // One untimed pass over the whole workload first, so that neither allocator is timed
+    // while it first touches its pages (the pool's slice is fresh memory from the C heap,
+    // glibc's arena grows on demand): the figures compare steady states.
+    for (size_t i = 0; i < kSteps; ++i) {
+        release(live[w.victims[i]]);
+        live[w.victims[i]] = alloc(w.sizes[i]);
     }
     size_t step = 0;
     std::vector<int64_t> times;
@@ -116,8 +125,49 @@ void BM_MemoryPool(benchmark::State& state) {
     FinalizeMemoryPools();
 }
 
+// The cost of one medium allocation right after a burst of small frees: the case in which an
+// allocator that defers merging pays for all of it at once. Only that allocation is timed.
+template <typename Alloc, typename Free>
+void RunAllocAfterBurst(benchmark::State& state, Alloc alloc, Free release) {
+    constexpr size_t kSmall = 8192;
+    std::vector<void*> small(kSmall);
+    std::vector<void*> fences(kSmall);
+    for (auto _ : state) {
+        // Small blocks with live fences between them, so freeing them leaves many pieces.
+        for (size_t i = 0; i < kSmall; ++i) {
+            small[i] = alloc(16 + (i % 4) * 16);
+            fences[i] = alloc(32);
+        }
+        for (size_t i = 0; i < kSmall; ++i) {
+            release(small[i]);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        void* medium = alloc(4000);
+        const auto end = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(medium);
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        release(medium);
+        for (void* fence : fences) {
+            release(fence);
+        }
+    }
+}
+
+void BM_SegregatedFitHeapAfterBurst(benchmark::State& state) {
+    HeapFixture f;
+    RunAllocAfterBurst(
+        state, [&](size_t n) { return f.heap->Malloc(n); }, [&](void* p) { f.heap->Free(p); });
+}
+
+void BM_GlibcMallocAfterBurst(benchmark::State& state) {
+    RunAllocAfterBurst(
+        state, [](size_t n) { return std::malloc(n); }, [](void* p) { std::free(p); });
+}
+
 BENCHMARK(BM_SegregatedFitHeap)->Arg(0)->Arg(1)->ArgName("worst");
 BENCHMARK(BM_GlibcMalloc)->Arg(0)->Arg(1)->ArgName("worst");
 BENCHMARK(BM_MemoryPool)->Arg(0)->Arg(1)->ArgName("worst");
+BENCHMARK(BM_SegregatedFitHeapAfterBurst)->UseManualTime()->Iterations(2000);
+BENCHMARK(BM_GlibcMallocAfterBurst)->UseManualTime()->Iterations(2000);
 
 }  // namespace

@@ -180,6 +180,11 @@ TEST(DisplayModes, ProbeMarksTheUsableModesAndScoresThemAgainstTheClient) {
     // 1280 x 720: |1777 - 1764| + 320 + 176
     EXPECT_EQ(DisplayModeTable[4].score, 13 + 320 + 176);
 
+    // A client no mode comes near: every score is capped and none qualifies.
+    EXPECT_EQ(ProbeDisplayModes(host, 2'000'000'000, 1, &usable), 0);
+    EXPECT_EQ(usable, 3);
+    EXPECT_EQ(DisplayModeTable[4].score, 65536 + 65536 + (720 - 1));
+
     host.SetDisplayModes({});
     EXPECT_EQ(ProbeDisplayModes(host, 960, 544, &usable), 0);
     EXPECT_EQ(usable, 0);

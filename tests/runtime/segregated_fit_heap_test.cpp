@@ -37,6 +37,18 @@ TEST(SegregatedFitHeap, CreationHonoursItsLimits) {
     HeapOnBuffer smallest(SegregatedFitHeap::MinBlockBytes());
     ASSERT_NE(smallest.heap, nullptr);
     EXPECT_NE(smallest.heap->Malloc(16), nullptr);
+    // The limit holds however the block is aligned.
+    for (size_t shift = 1; shift < 16; ++shift) {
+        HeapOnBuffer room(SegregatedFitHeap::MinBlockBytes() + 16);
+        SegregatedFitHeap* heap =
+            SegregatedFitHeap::Create(room.base + shift, SegregatedFitHeap::MinBlockBytes());
+        ASSERT_NE(heap, nullptr) << shift;
+        void* p = heap->Malloc(16);
+        ASSERT_NE(p, nullptr) << shift;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
+        EXPECT_TRUE(room.Inside(p, 16));
+        EXPECT_TRUE(heap->CheckConsistency());
+    }
     // The Script pool's 8 KB slice still holds a working heap, but not an 8 KB block.
     HeapOnBuffer script(8192);
     ASSERT_NE(script.heap, nullptr);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -50,6 +51,23 @@ TEST(FormatWideString, TooLongTextIsCutAndTerminated) {
     EXPECT_EQ(std::u16string(small), u"a");
 }
 
+TEST(FormatWideString, ExtremeStarWidthsAndPrecisionsStayBounded) {
+    char16_t buffer[kFormatWideCapacity];
+    struct Case {
+        int width;
+        int precision;
+    };
+    // INT_MIN as a width has no positive counterpart; huge values must not make the number
+    // formatting allocate gigabytes. Each is cut to the buffer and reported as not fitting.
+    for (Case c : {Case{INT_MIN, 1}, Case{INT_MAX, 1}, Case{1, INT_MAX}, Case{-INT_MAX, -1}}) {
+        EXPECT_EQ(FormatWideString(buffer, u"%*.*f", c.width, c.precision, 1.5), -1)
+            << c.width << " " << c.precision;
+        EXPECT_EQ(WideLength(buffer), kFormatWideCapacity - 1);
+    }
+    // A negative precision counts as none.
+    EXPECT_EQ(Format(u"%.*d|%.*s", -3, 42, -1, u"abc"), u"42|abc");
+}
+
 TEST(ToLowerWide, AsciiOnlyAndBounded) {
     char16_t name[] = u"ABC.DAT\u00C9";
     ToLowerWide(name);
@@ -74,6 +92,9 @@ TEST(ConvertToWide, MatchesCodePage932) {
         {"\xed\x40", u"\u7e8a"},                // extension kanji of rows 89 to 92
         {"\x81\x60", u"\uff5e"},                // wave dash maps to the fullwidth tilde
         {"\xb1\xdf", u"\uff71\uff9f"},          // half-width katakana
+        {"\xf0\x40", u"\ue000"},                // user-defined area
+        // Single bytes outside the JIS rows that the code page still maps.
+        {"x\x80\xa0y\xfd\xfe\xff", u"x\u0080\uf8f0y\uf8f1\uf8f2\uf8f3"},
     };
     for (const Cp932Case& c : cases) {
         char16_t out[64];
@@ -85,10 +106,10 @@ TEST(ConvertToWide, MatchesCodePage932) {
 
 TEST(ConvertToWide, InvalidBytesAreSubstituted) {
     const Cp932Case cases[] = {
-        {"a\x82", u"a\u30fb"},       // lead byte cut off at the end
-        {"\x82\x20z", u"\u30fb z"},  // bad trail byte: the trail is kept
-        {"x\xa0y", u"x\u30fby"},     // unassigned single byte
-        {"\xff\xfe", u"\u30fb\u30fb"},
+        {"a\x82", u"a\u30fb"},          // lead byte cut off at the end
+        {"\x82\x20z", u"\u30fb z"},     // bad trail byte: the trail is kept
+        {"\x82\xff", u"\u30fb\uf8f3"},  // bad trail byte that is a character of its own
+        {"\x81", u"\u30fb"},
     };
     for (const Cp932Case& c : cases) {
         char16_t out[64];

@@ -188,3 +188,55 @@ TEST_F(MmlTest, TempoChangeRescalesEveryChannelsCurrentNote) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first `blocks` blocks of a piece, or fewer when it ends first.
+std::vector<int16_t> FirstBlocks(const std::vector<std::string>& tracks, int blocks) {
+    std::vector<uint8_t> block = soundtest::MakeMml(tracks);
+    SoundSource source;
+    CMmlDecode d(&source);
+    EXPECT_TRUE(d.Open(block.data(), static_cast<uint32_t>(block.size())));
+    std::vector<int16_t> out;
+    for (int i = 0; i < blocks; ++i) {
+        const int16_t* b = d.RenderBlock();
+        if (b == nullptr) {
+            break;
+        }
+        out.insert(out.end(), b, b + CMmlDecode::kBlockSamples);
+    }
+    return out;
+}
+
+TEST_F(MmlTest, NumbersBeyondAnyPitchOrLengthStaySilentAndInRange) {
+    std::string tied_to_the_limit = "T8A1";
+    for (int i = 0; i < 1000; ++i) {
+        tied_to_the_limit += "&A1";
+    }
+    struct Case {
+        const char* what;
+        std::vector<std::string> tracks;
+        bool audible;
+    } cases[] = {
+        {"octave past any integer pitch", {"O2147483647C", "R1"}, false},
+        {"above 48 kHz", {"O12C", "R1"}, false},
+        {"far below hearing", {"<<<<<<<<<<C", "R1"}, false},
+        {"note number past any pitch", {"N2147483647", "R1"}, false},
+        {"note number from a huge default length", {"L2147483647N", "R1"}, false},
+        // A note held at the longest length, then slowed eightfold by the other channel.
+        {"slowed past the longest note", {tied_to_the_limit, "T1"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int16_t> s = FirstBlocks(c.tracks, 12);
+        ASSERT_EQ(s.size(), 12u * CMmlDecode::kBlockSamples);
+        // Silent throughout, or still sounding in the last block (the slowed note).
+        int peak = 0;
+        for (size_t i = c.audible ? s.size() - CMmlDecode::kBlockSamples : 0; i < s.size(); ++i) {
+            peak = std::max(peak, std::abs(static_cast<int>(s[i])));
+        }
+        EXPECT_EQ(peak != 0, c.audible);
+    }
+}
+
+}  // namespace

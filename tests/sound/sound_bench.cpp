@@ -80,7 +80,7 @@ BENCHMARK(BM_OggDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_MmlSynthesis(benchmark::State& state) {
     soundtest::StartSoundRuntime();
     std::vector<uint8_t> block = soundtest::MakeMml({
-        "T120L8O4@0CDEFGAB>C<BAGFEDC CDEFGAB>C<BAGFEDC",
+        "T120L8O4@0CDEFGAB>C<BAGFEDCCDEFGAB>C<BAGFEDC",
         "T120L4O3@1CEGECEGECEGECEGE",
         "T120L2O5@2EGEGEGEG",
         "T120L16O4@3CDEFGFEDCDEFGFEDCDEFGFEDCDEFGFED",

@@ -168,6 +168,17 @@ TEST_F(SoundSystemTest, DemoArchiveLoadsAndPlaysFrameByFrame) {
         peak = std::max(peak, std::abs(static_cast<int>(s)));
     }
     EXPECT_GT(peak, 1000);
+
+    // The same track again is released, loaded anew and heard from its beginning.
+    const std::vector<int16_t> first_start = heard_;
+    PlayBgm(state, 0.8f, 1);
+    EXPECT_EQ(m.Count(), 8);
+    EXPECT_EQ(m.marks(), std::vector<int32_t>{7});
+    heard_.clear();
+    for (int f = 0; f < 5; ++f) {
+        Tick();
+    }
+    EXPECT_EQ(heard_, first_start);
 }
 
 TEST_F(SoundSystemTest, WithoutAnAudioDeviceEverythingIsAcceptedAndTheDeviceIsRetried) {

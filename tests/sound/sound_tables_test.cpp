@@ -104,7 +104,7 @@ TEST_F(SoundTablesTest, NamesComeThroughOneScratchString) {
     const char16_t* b = GetSeName(2);
     EXPECT_EQ(a, b);
     EXPECT_EQ(std::u16string(a), u"second.ogg");
-    EXPECT_EQ(std::u16string(GetSeName(3)), std::u16string(63, u'z'));
+    EXPECT_EQ(std::u16string(GetSeName(3)), std::u16string(64, u'z'));  // never past the record
     EXPECT_EQ(GetSeName(-1), nullptr);
     EXPECT_EQ(GetSeName(4), nullptr);
     EXPECT_EQ(std::u16string(GetBgmName(0)), u"music.ogg");

@@ -227,6 +227,10 @@ TEST_F(VoiceTest, VolumeAndPanReachTheBuffer) {
     se_->SetVolume(key, 2.0f);
     Frame();
     EXPECT_EQ(BufferVolume(h), 0);
+    se_->SetVolume(key, std::nanf(""));
+    Frame();
+    EXPECT_EQ(BufferVolume(h), -10000);
+    se_->SetVolume(key, 1.0f);
     se_->SetVolume(0, 0.1f);  // no voice has key 0
     Frame();
     EXPECT_EQ(BufferVolume(h), 0);
@@ -234,7 +238,7 @@ TEST_F(VoiceTest, VolumeAndPanReachTheBuffer) {
     struct PanCase {
         float pan;
         int32_t buffer;
-    } pans[] = {{-1.0f, -10000}, {0.25f, 2500}, {1.0f, 10000}, {3.0f, 10000}};
+    } pans[] = {{-1.0f, -10000}, {0.25f, 2500}, {1.0f, 10000}, {3.0f, 10000}, {std::nanf(""), 0}};
     for (const PanCase& p : pans) {
         se_->SetHandlePan(key, p.pan);
         Frame();
@@ -376,12 +380,55 @@ TEST_F(VoiceTest, ResourcesLoadedWithoutADeviceGetTheirBufferWhenPlayed) {
     ASSERT_NE(r->buffer, nullptr);
     EXPECT_EQ(r->buffer->Bytes(), 6000u);
     EXPECT_TRUE(std::equal(f.begin(), f.end(), ramp.begin()));
+
+    // A loop span shorter than one fill pass, none of it decoded at load: the voice's
+    // thread fills all of it.
+    CSoundDevice::Release();
+    std::vector<uint8_t> ogg = soundtest::EncodeOgg(soundtest::Tone(6000, 2, 700, 48000), 2, 48000,
+                                                    {"LOOPSTART=1000", "LOOPLENGTH=2000"});
+    std::vector<int16_t> decoded = DecodeAll(ogg);
+    CSoundResource* loop = CSoundResourceManager::GetInstance().FindById(Add(ogg, u"loop"));
+    EXPECT_EQ(loop->buffer, nullptr);
+    EXPECT_EQ(loop->bytes.load(), 0);
+    CSoundDevice::Create(nullptr);
+    se_->Play(loop->id);
+    Frame();
+    ASSERT_NE(loop->buffer, nullptr);
+    EXPECT_EQ(loop->buffer->Bytes(), 12000u);
+    ASSERT_TRUE(WaitForFill(loop));
+    EXPECT_EQ(BufferContents(loop), std::vector<int16_t>(decoded.begin(), decoded.begin() + 6000));
+}
+
+TEST_F(VoiceTest, MonoOggLoopPointsCountFourBytesPerFrame) {
+    // Loop start 100 and end 600 frames become byte offsets 400 and 2400: in a mono buffer
+    // that is frames 200 and 1200, past the 1000 decoded, which are followed by silence.
+    std::vector<uint8_t> ogg = soundtest::EncodeOgg(soundtest::Tone(1000, 1, 700, 48000), 1, 48000,
+                                                    {"LOOPSTART=100", "LOOPLENGTH=500"});
+    std::vector<int16_t> decoded = DecodeAll(ogg);
+    ASSERT_EQ(decoded.size(), 1000u);
+    CSoundResource* r = CSoundResourceManager::GetInstance().FindById(Add(ogg));
+    ASSERT_NE(r->buffer, nullptr);
+    EXPECT_EQ(r->buffer->Bytes(), 2400u);
+    EXPECT_EQ(r->has_loop_points, 1);
+    auto buffered = [&](size_t frame) { return frame < decoded.size() ? decoded[frame] : 0; };
+    se_->Play(r->id);
+    std::vector<int16_t> heard = Frame();
+    std::vector<int16_t> second = Frame();
+    heard.insert(heard.end(), second.begin(), second.end());
+    for (size_t i = 0; i < heard.size(); ++i) {
+        size_t frame = i < 1200 ? i : 200 + (i - 1200) % 1000;
+        ASSERT_EQ(heard[i], buffered(frame)) << i;
+    }
 }
 
 TEST_F(VoiceTest, PcmCopyNeverReadsPastTheEntry) {
     // The data chunk is empty: the buffer has the default size and is silent.
     int32_t empty = Add(soundtest::MakeWav({}, 1, 48000));
     CSoundResource* r = CSoundResourceManager::GetInstance().FindById(empty);
+    EXPECT_EQ(r->buffer->Bytes(), kDefaultSoundBufferBytes);
+    platform::audio::SoundBuffer* before = r->buffer;
+    EXPECT_FALSE(r->CreateBuffer(64));  // it has one already, which stays
+    EXPECT_EQ(r->buffer, before);
     EXPECT_EQ(r->buffer->Bytes(), kDefaultSoundBufferBytes);
     std::vector<int16_t> contents = BufferContents(r);
     EXPECT_EQ(*std::max_element(contents.begin(), contents.end()), 0);

@@ -16,19 +16,8 @@ namespace {
 
 using Frame = std::map<std::string, std::string>;
 
-// The build folder: from the environment, else three levels above this test
-// (<build>/tests/tools/<test>).
-std::filesystem::path BinaryDir() {
-    if (const char* binary = std::getenv("MORVESSA_BINARY_DIR")) {
-        return binary;
-    }
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path(".") : self.parent_path().parent_path().parent_path();
-}
-
 std::filesystem::path HeadlessTool() {
-    return BinaryDir() / "tools/headless/morvessa-headless";
+    return std::filesystem::path(MORVESSA_TEST_BINARY_DIR) / "tools/headless/morvessa-headless";
 }
 
 class InputTimelineRun : public ::testing::Test {
@@ -177,6 +166,8 @@ TEST_F(InputTimelineRun, BadTimelineNamesTheLine) {
         {"1 key 0x100 down\n", "line 1: unknown key"},
         {"# fine\n\n2 stick left 40000 0\n", "line 3: stick value outside"},
         {"1 trigger left 256\n", "line 1: trigger value outside 0..255"},
+        {"1 stick left --5 0\n", "line 1: stick value outside"},
+        {"1 stick left 0x-10 0\n", "line 1: stick value outside"},
         {"-1 focus on\n", "line 1: bad frame number"},
         {"1 jump\n", "line 1: unknown change \"jump\""},
         {"1 button left\n", "line 1: button needs"},

@@ -84,6 +84,11 @@ const std::vector<OptionRow>& Rows() {
              o.audio_wav = std::filesystem::path(v);
              return !v.empty();
          }},
+        {"--print-state", "", "after the last frame, prints \"state NAME=VALUE\" lines",
+         [](std::string_view, HeadlessOptions& o) {
+             o.print_state = true;
+             return true;
+         }},
         {"--help", "", "this text",
          [](std::string_view, HeadlessOptions& o) {
              o.help = true;

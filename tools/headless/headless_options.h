@@ -23,6 +23,7 @@ struct HeadlessOptions {
     std::filesystem::path input_timeline;  // empty: no scripted input
     std::filesystem::path input_trace;     // empty: no trace of the input state
     std::filesystem::path audio_wav;       // empty: no audio capture
+    bool print_state = false;              // state lines after the last frame
     bool help = false;
 };
 

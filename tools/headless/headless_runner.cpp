@@ -2,6 +2,7 @@
 
 #include <EGL/egl.h>
 
+#include <iostream>
 #include <system_error>
 
 #include "platform/headless/headless_services.h"
@@ -9,6 +10,7 @@
 #include "tools/headless/audio_capture.h"
 #include "tools/headless/frame_capture.h"
 #include "tools/headless/input_timeline.h"
+#include "tools/headless/state_report.h"
 
 namespace headless {
 
@@ -142,8 +144,10 @@ std::vector<std::unique_ptr<RunExtension>> MakeExtensions(const HeadlessOptions&
     if (auto audio = MakeAudioCaptureRun(options)) {
         extensions.push_back(std::move(audio));
     }
-    // ---- Modules of further options (input timeline, audio capture, state queries): one
-    // line each, here. ----
+    if (auto state = MakeStateReportRun(options, std::cout)) {
+        extensions.push_back(std::move(state));
+    }
+    // ---- Modules of further options: one line each, here. ----
     return extensions;
 }
 

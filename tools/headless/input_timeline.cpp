@@ -101,10 +101,14 @@ bool ParseNumber(std::string_view text, int64_t min, int64_t max, int32_t& out) 
         base = 16;
         text.remove_prefix(2);
     }
+    // from_chars takes a sign of its own; only the one stripped above is allowed.
+    if (text.empty() || text.front() == '-') {
+        return false;
+    }
     int64_t value = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value, base);
-    if (text.empty() || ec != std::errc() || ptr != end) {
+    if (ec != std::errc() || ptr != end) {
         return false;
     }
     if (negative) {

@@ -68,4 +68,21 @@ void BM_EventScriptThreads(benchmark::State& state) {
 }
 BENCHMARK(BM_EventScriptThreads)->Unit(benchmark::kMillisecond);
 
+// The frame a thread caught in a loop that never waits costs before its step budget ends it.
+void BM_RunawayThreadFrame(benchmark::State& state) {
+    scripttest::FakeProvider provider;
+    Interpreter interpreter;
+    interpreter.SetProvider(&provider);
+    if (!scripttest::LoadReadable(interpreter,
+                                  "function Forever { var x = 0 while { x += 1 #2 = Echo x } }")) {
+        state.SkipWithError("script did not build");
+        return;
+    }
+    interpreter.Start("Forever");
+    for (auto _ : state) {
+        interpreter.Update();
+    }
+}
+BENCHMARK(BM_RunawayThreadFrame)->Unit(benchmark::kMillisecond);
+
 }  // namespace

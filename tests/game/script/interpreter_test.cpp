@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -273,6 +274,120 @@ TEST_F(InterpreterTest, ParallelAndInterrupt) {
     EXPECT_EQ(interpreter.ThreadCount(), 0u);
 }
 
+TEST_F(InterpreterTest, AParallelCallGivesTheValueFedIntoIt) {
+    const Case cases[] = {
+        {"#0 = parallel Echo 5", "5"},
+        {"#0 = parallel Three", ""},
+        // A parallel operand that is no call is dropped; the next one takes its place.
+        {"#0 = parallel 7 8", "8"},
+    };
+    for (const Case& c : cases) {
+        interpreter.ClearGlobals();
+        Load(std::string("function T { ") + c.body + " }");
+        interpreter.Start("T");
+        interpreter.Update();
+        EXPECT_EQ(interpreter.Global(0).View(), c.expected) << c.body;
+        interpreter.Update();
+        EXPECT_EQ(interpreter.ThreadCount(), 0u) << c.body;
+    }
+}
+
+TEST_F(InterpreterTest, AThreadStartedBeforeTheLastOneRunsInTheSamePass) {
+    Load(
+        "function Main { parallel Note \"late\" }\n"
+        "function Other { Note \"other\" }");
+    interpreter.Start("Main");
+    interpreter.Start("Other");
+    interpreter.Update();
+    EXPECT_EQ(provider.notes, (std::vector<std::string>{"other", "late"}));
+    EXPECT_EQ(interpreter.ThreadCount(), 0u);
+}
+
+TEST_F(InterpreterTest, ThreadsBeyondTheLimitDoNotStart) {
+    interpreter.SetThreadLimit(4);
+    Load(
+        "function Idle { while { sleep 33 } }\n"
+        "function Try { #0 = Echo \"ran\" #1 = \"went on\" }");
+    for (int i = 0; i < 5; ++i) {
+        interpreter.Start("Idle");
+    }
+    EXPECT_EQ(interpreter.ThreadCount(), 4u);
+    EXPECT_EQ(interpreter.LiveThreadCount(), 4);
+    EXPECT_EQ(interpreter.Call("Try").View(), "");
+    EXPECT_EQ(interpreter.Global(1).View(), "");
+
+    interpreter.Interrupt("Idle");
+    interpreter.Update();
+    interpreter.Start("Idle");
+    interpreter.Start("Idle");
+    interpreter.Start("Idle");
+    // Try takes the last slot: the call inside it finds no room, gives the empty value, and
+    // the thread goes on.
+    interpreter.Call("Try");
+    EXPECT_EQ(interpreter.Global(0).View(), "");
+    EXPECT_EQ(interpreter.Global(1).View(), "went on");
+
+    interpreter.Interrupt("Idle");
+    interpreter.Update();
+    EXPECT_EQ(interpreter.LiveThreadCount(), 0);
+    interpreter.Call("Try");
+    EXPECT_EQ(interpreter.Global(0).View(), "ran");
+}
+
+TEST_F(InterpreterTest, ThreadsThatKeepStartingThreadsAreBounded) {
+    interpreter.SetThreadLimit(16);
+    interpreter.SetStepLimit(1000);
+    const char* cases[] = {
+        // Each thread starts two more that run in the same pass.
+        "function F { #1 ++ parallel F parallel F }",
+        // Each level starts a listed copy and recurses as a child.
+        "function F { #1 ++ parallel F F }",
+        "function F { while { parallel F } }",
+    };
+    for (const char* source : cases) {
+        interpreter.ClearGlobals();
+        Load(source);
+        interpreter.Start("F");
+        for (int frame = 0; frame < 4; ++frame) {
+            interpreter.Update();
+            EXPECT_LE(interpreter.LiveThreadCount(), 16) << source;
+        }
+        EXPECT_GT(interpreter.Global(1).ToInt() + static_cast<int>(interpreter.ThreadCount()), 1)
+            << source;
+    }
+    interpreter.Clear();
+    EXPECT_EQ(interpreter.LiveThreadCount(), 0);
+}
+
+TEST(RunThreadTokenTest, SpacesSeparateAndQuotesKeepTheirRun) {
+    const struct {
+        const char* source;
+        int32_t offset;
+        const char* token;
+        int32_t next;
+    } cases[] = {
+        {"abc def", 0, "abc", 3},
+        {"abc def", 3, "def", 7},
+        {"   x", 0, "x", 4},
+        {"a\tb\nc d", 0, "a\tb\nc", 5},
+        {"\"a b\"c", 0, "\"a b\"", 5},
+        {"ab\"c d\" e", 0, "ab\"c d\"", 7},
+        {"\"open to the end", 0, "\"open to the end", 16},
+        {"abc", 3, "", 3},
+        {"abc", 9, "", 3},
+        {"abc", -1, "", 3},
+        {"    ", 0, "", 4},
+        {"0123456789012345678901234567890123456789 z", 0, "0123456789012345678901234567890", 40},
+    };
+    for (const auto& c : cases) {
+        char token[RunThread::kTokenBytes];
+        const auto length = static_cast<int32_t>(std::strlen(c.source));
+        EXPECT_EQ(RunThread::NextToken(c.source, length, c.offset, token), c.next)
+            << c.source << " @" << c.offset;
+        EXPECT_STREQ(token, c.token) << c.source << " @" << c.offset;
+    }
+}
+
 TEST_F(InterpreterTest, InterruptMatchesListedThreadsOnly) {
     Load(
         "function Inner { Wait 5 #1 = \"inner\" }\n"
@@ -338,6 +453,29 @@ TEST_F(InterpreterTest, UnboundedRecursionEndsTheThread) {
     interpreter.Update();
     EXPECT_EQ(interpreter.ThreadCount(), 0u);
     EXPECT_EQ(interpreter.Global(1).ToInt(), RunThread::kMaxCallDepth + 1);
+}
+
+TEST_F(InterpreterTest, AnExpressionLeftOpenInALoopEndsTheThread) {
+    // No operand ever completes, so every pass round the loop leaves more nodes behind; the
+    // budget alone would only make the thread yield.
+    const char* cases[] = {
+        "function T { while { 1 + } }",
+        "function T { while { Echo } }",
+        "function T { while { if } }",
+    };
+    interpreter.SetStepLimit(100000);
+    for (const char* source : cases) {
+        Load(source);
+        interpreter.Start("T");
+        interpreter.Update();
+        EXPECT_EQ(interpreter.ThreadCount(), 0u) << source;
+    }
+    // A long expression written out is well within the bound.
+    std::string sum = "#0 = 1";
+    for (int i = 0; i < 300; ++i) {
+        sum += " + 1";
+    }
+    EXPECT_EQ(RunBody(sum), "301");
 }
 
 TEST_F(InterpreterTest, GlobalsAreSharedAndLocalsAreNot) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "game/script/interpreter.h"
 #include "tests/game/script/script_fixture.h"
@@ -121,8 +122,6 @@ TEST(OscContainerTest, RejectsMalformedImagesAndLeavesNoFunction) {
         "functions 1\nF 0 0\nsource -3\nabc",
         "functions 1\nF 5 0\nsource 5\nabcde",
         "functions 1\nF -1 0\nsource 5\nabcde",
-        "functions 1\nF 0 33\nsource 5\nabcde",
-        "functions 1\nF 0 -1\nsource 5\nabcde",
         "functions 1\nF 0 0\n",
         "functions 1\nF 0 0\nsource",
         "functions",
@@ -136,6 +135,35 @@ TEST(OscContainerTest, RejectsMalformedImagesAndLeavesNoFunction) {
         interpreter.Start("F");
         interpreter.Update();
     }
+}
+
+TEST(OscContainerTest, ArgumentCountsAreClampedToTheLocals) {
+    const struct {
+        const char* count;
+        int32_t stored;
+    } cases[] = {{"33", 32}, {"2147483647", 32}, {"-1", 0}, {"5", 5}};
+    for (const auto& c : cases) {
+        Interpreter interpreter;
+        const std::string image =
+            std::string("functions 1\nF 0 ") + c.count + "\nsource 14\nfunction F { }";
+        ASSERT_TRUE(ParseImage(interpreter, image)) << c.count;
+        EXPECT_EQ(interpreter.Functions()[0].argumentCount, c.stored) << c.count;
+        // Every argument binds to a local; a missing one is the empty value.
+        const std::vector<const char*> arguments(40, "a");
+        interpreter.Start("F", arguments);
+        interpreter.Update();
+    }
+}
+
+TEST(OscContainerTest, AnOverlongStrayTokenIsSkippedLikeAnyOther) {
+    Interpreter interpreter;
+    const std::string image =
+        "comment-" + std::string(300, 'x') + " functions 1\nF 0 0\nsource 14\nfunction F { }";
+    ASSERT_TRUE(ParseImage(interpreter, image));
+    EXPECT_EQ(interpreter.FunctionCount(), 1);
+    // Where a count or a name must stand, it is malformed.
+    EXPECT_FALSE(ParseImage(interpreter, "functions " + std::string(300, '1')));
+    EXPECT_EQ(interpreter.FunctionCount(), 0);
 }
 
 TEST(OscContainerTest, ReadGlobalsCopiesAtMostThirtyOneBytes) {

@@ -3,6 +3,7 @@
 // Shared by the script tests, the benchmark and the fuzz targets: a provider with a handful
 // of commands, and loading readable source through the builder and the ".osc" parser.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -59,7 +60,8 @@ private:
                 case kWait:
                     if (!started_) {
                         started_ = true;
-                        framesLeft_ = Local(0).ToInt();
+                        // Less than one frame lasts one.
+                        framesLeft_ = std::max(Local(0).ToInt(), 1);
                     }
                     if (--framesLeft_ > 0) {
                         return;

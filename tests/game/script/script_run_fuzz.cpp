@@ -2,10 +2,8 @@
 // chooses how the rest is read: as raw source text, or as a stream of token numbers into a
 // vocabulary of the language (so that most inputs are scripts worth running). The function
 // table is found the way a builder would make it: every "function NAME" token pair starts a
-// function, its argument count taken from the name's length.
-//
-// `parallel` is left out: a function that starts itself in parallel keeps adding threads that
-// run in the same pass, which no frame bound can stop.
+// function, its argument count taken from the name's length. Small step and thread limits
+// keep each input quick; threads that keep starting threads in parallel meet the limit.
 
 #include <cstddef>
 #include <cstdint>
@@ -31,7 +29,7 @@ constexpr const char* kVocabulary[] = {
     "#5",        "#31",   "#32",      "#-1",        "x",           "y",       "0",     "1",
     "-1",        "33",    "100",      "2147483647", "-2147483648", "\"a b\"", "\"\"",  "\"true\"",
     "true",      "Wait",  "Echo",     "Note",       "Three",       "F",       "G",     "H",
-    "\"F\"",     "\"G\"", "\"",       "abc\"d",
+    "\"F\"",     "\"G\"", "\"",       "abc\"d",     "parallel",
 };
 constexpr size_t kVocabularySize = sizeof kVocabulary / sizeof kVocabulary[0];
 
@@ -80,13 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string source = (data[0] & 1) != 0
                                    ? SourceFromTokens(data + 1, size - 1)
                                    : std::string(reinterpret_cast<const char*>(data + 1), size - 1);
-    if (source.find("parallel") != std::string::npos) {
-        return 0;
-    }
     scripttest::FakeProvider provider;
     Interpreter interpreter;
     interpreter.SetProvider(&provider);
-    interpreter.SetStepLimit(2000);
+    interpreter.SetStepLimit(500);
+    interpreter.SetThreadLimit(64);
     if (!interpreter.SetProgram(source, FindFunctions(source))) {
         return 0;
     }
@@ -105,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     interpreter.Clear();
-    if (provider.liveThreads != 0) {
+    if (provider.liveThreads != 0 || interpreter.LiveThreadCount() != 0) {
         __builtin_trap();
     }
     return 0;

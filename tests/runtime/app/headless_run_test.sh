@@ -14,6 +14,9 @@ expected="89504e470d0a1a0a0000000d49484452000003c000000220"
 if [ "$header" != "$expected" ]; then
     echo "unexpected PNG header $header"; exit 1
 fi
+# The state report stands after the run, one line per value.
+state="$("$tool" --frames 3 --workdir "$work/game" --print-state 2>/dev/null)"
+echo "$state" | grep -qx "state graphic.ready=[01]" || { echo "no state report: $state"; exit 1; }
 # A bad option is refused.
 if "$tool" --frames 0 2>/dev/null; then
     echo "--frames 0 was accepted"; exit 1

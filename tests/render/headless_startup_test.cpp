@@ -1,0 +1,78 @@
+// The whole program, run headless on archives that morvessa-pack built from assets/, starts
+// its graphics device with all twelve shader programs. A program that fails to compile or
+// link writes its info log to stderr, so the run's error output is what is checked; a run
+// without the archives shows that such failures do reach it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct HeadlessRun {
+    int status = -1;
+    std::string errors;
+};
+
+fs::path BinaryDir() {
+    return fs::path(MORVESSA_TEST_BINARY_DIR);
+}
+
+fs::path HeadlessTool() {
+    return BinaryDir() / "tools" / "headless" / "morvessa-headless";
+}
+
+HeadlessRun RunHeadless(const fs::path& workFolder, const fs::path& errorLog) {
+    // In the sanitizer build the GL driver's own allocations at exit would end the run with a
+    // leak report; this test is about start-up, so the child checks no leaks.
+    const std::string command = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" '" +
+                                HeadlessTool().string() + "' --frames 10 --workdir '" +
+                                workFolder.string() + "' >/dev/null 2>'" + errorLog.string() + "'";
+    HeadlessRun run;
+    run.status = std::system(command.c_str());
+    std::ifstream in(errorLog);
+    std::stringstream text;
+    text << in.rdbuf();
+    run.errors = text.str();
+    return run;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+class HeadlessStartup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Both come with the default build; a build of the test targets alone has neither.
+        if (!fs::exists(HeadlessTool()) || !fs::exists(BinaryDir() / "demo/resource/001"))
+            GTEST_SKIP() << "build morvessa-headless and demo_data first";
+    }
+    testsupport::TempDir scratch;
+};
+
+TEST_F(HeadlessStartup, DemoArchivesBuildEveryProgram) {
+    const HeadlessRun run = RunHeadless(BinaryDir() / "demo", scratch.path() / "demo.err");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(Count(run.errors, "shader "), 0u) << run.errors;
+}
+
+TEST_F(HeadlessStartup, MissingShaderArchiveIsLoggedForEveryProgram) {
+    const fs::path empty = scratch.path() / "empty";
+    fs::create_directories(empty);
+    const HeadlessRun run = RunHeadless(empty, scratch.path() / "empty.err");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(Count(run.errors, "shader link failed"), 12u) << run.errors;
+}
+
+}  // namespace
