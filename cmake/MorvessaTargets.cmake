@@ -25,6 +25,34 @@ function(morvessa_target_options target)
     endif()
 endfunction()
 
+# Sanitizer builds only. Mesa unloads its driver libraries in eglTerminate, so the leak
+# checker at exit sees the driver's own allocations under "<unknown module>", where no
+# suppression can match them. Test programs and morvessa-headless therefore reach
+# eglTerminate through a wrapper that first pins the driver libraries in memory
+# (tests/support/egl_terminate_pin.cpp).
+if(MORVESSA_SANITIZE OR MORVESSA_FUZZ)
+    # An object library: the wrapper is linked in whole, whatever the order of the archives.
+    add_library(morvessa_egl_terminate_pin OBJECT
+                ${CMAKE_SOURCE_DIR}/tests/support/egl_terminate_pin.cpp)
+    target_link_libraries(morvessa_egl_terminate_pin PUBLIC PkgConfig::EGL ${CMAKE_DL_LIBS})
+    morvessa_target_options(morvessa_egl_terminate_pin)
+endif()
+
+# morvessa_pin_egl_driver(target): links an executable with the eglTerminate wrapper above
+# (a no-op outside the sanitizer builds, and for a target already linked with it).
+function(morvessa_pin_egl_driver target)
+    if(NOT TARGET morvessa_egl_terminate_pin)
+        return()
+    endif()
+    get_target_property(pinned ${target} MORVESSA_EGL_PINNED)
+    if(pinned)
+        return()
+    endif()
+    target_link_libraries(${target} PRIVATE morvessa_egl_terminate_pin)
+    target_link_options(${target} PRIVATE -Wl,--wrap=eglTerminate)
+    set_target_properties(${target} PROPERTIES MORVESSA_EGL_PINNED ON)
+endfunction()
+
 # morvessa_add_library(name DIR dir [EXCLUDE_DIRS d...] [LIBS l...])
 # Every .cpp below DIR (but not below an excluded folder) except *_main.cpp entry files.
 function(morvessa_add_library name)
@@ -66,6 +94,7 @@ function(morvessa_add_tests)
             target_link_libraries(${exe} PRIVATE ${ARG_LIBS} morvessa_test_support GTest::gmock
                                                  GTest::gtest_main)
             morvessa_target_options(${exe})
+            morvessa_pin_egl_driver(${exe})
             # Also compiled in, for tests that run outside ctest.
             target_compile_definitions(${exe} PRIVATE
                 MORVESSA_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
@@ -86,6 +115,7 @@ function(morvessa_add_tests)
             target_link_libraries(${exe} PRIVATE ${ARG_LIBS} morvessa_test_support
                                                  benchmark::benchmark_main)
             morvessa_target_options(${exe})
+            morvessa_pin_egl_driver(${exe})
         endforeach()
     endif()
     if(MORVESSA_FUZZ)
@@ -96,6 +126,7 @@ function(morvessa_add_tests)
             target_link_libraries(${exe} PRIVATE ${ARG_LIBS})
             morvessa_target_options(${exe})
             target_link_options(${exe} PRIVATE -fsanitize=fuzzer)
+            morvessa_pin_egl_driver(${exe})
             set(corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus_${stem})
             file(MAKE_DIRECTORY ${corpus})
             add_test(NAME ${exe}

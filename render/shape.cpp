@@ -2,6 +2,22 @@
 
 #include "render/graphic.h"
 
+namespace {
+
+// Vertex `i` of flat arrays: three floats of position, two of texture coordinates.
+void LoadPosition(PrimVer3VNTCC& v, const float* positions, int i) {
+    v.x = positions[3 * i];
+    v.y = positions[3 * i + 1];
+    v.z = positions[3 * i + 2];
+}
+
+void LoadUv(PrimVer3VNTCC& v, const float* uvs, int i) {
+    v.u = uvs[2 * i];
+    v.v = uvs[2 * i + 1];
+}
+
+}  // namespace
+
 void TlShape::Draw() {
     CVertex3D::Draw(CGraphic::GetInstance().GetCurrentProgram());
 }
@@ -18,12 +34,9 @@ void TlShape::SetQuad(const float* corners, const float* uvs) {
         return;
     for (int i = 0; i < 4; ++i) {
         PrimVer3VNTCC& v = vertices[i];
-        v.x = corners[3 * i];
-        v.y = corners[3 * i + 1];
-        v.z = corners[3 * i + 2];
+        LoadPosition(v, corners, i);
         if (uvs) {
-            v.u = uvs[2 * i];
-            v.v = uvs[2 * i + 1];
+            LoadUv(v, uvs, i);
         }
         v.r = v.g = v.b = v.a = 1.0f;
     }
@@ -45,16 +58,13 @@ void TlFreeShape::SetMesh(const float* positions, const float* normals, const fl
     }
     for (int i = 0; i < n; ++i) {
         PrimVer3VNTCC& d = v[i];
-        d.x = positions[3 * i];
-        d.y = positions[3 * i + 1];
-        d.z = positions[3 * i + 2];
+        LoadPosition(d, positions, i);
         if (normals) {
             d.nx = normals[3 * i];
             d.ny = normals[3 * i + 1];
             d.nz = normals[3 * i + 2];
         }
-        d.u = uvs[2 * i];
-        d.v = uvs[2 * i + 1];
+        LoadUv(d, uvs, i);
         const float* c = colours ? colours + 4 * i : nullptr;
         d.r = c ? c[0] : 1.0f;
         d.g = c ? c[1] : 1.0f;

@@ -18,6 +18,15 @@ CAchievements* g_Achievements = nullptr;
 
 namespace {
 
+// Hands one callback's data to every listener.
+template <typename Data>
+void Notify(const std::vector<UserStatsListener*>& listeners,
+            void (UserStatsListener::*callback)(const Data&), const Data& data) {
+    for (UserStatsListener* listener : listeners) {
+        (listener->*callback)(data);
+    }
+}
+
 constexpr uint32_t kLocalAppId = 0x4D5653;
 constexpr char kNamePrefix[] = "NEW_ACHIEVEMENT_1_";
 
@@ -224,9 +233,7 @@ void LocalUserStats::RunCallbacks(uint64_t game_id,
             if (data.result == kResultOK) {
                 loaded_ = true;
             }
-            for (UserStatsListener* listener : listeners) {
-                listener->OnUserStatsReceived(data);
-            }
+            Notify(listeners, &UserStatsListener::OnUserStatsReceived, data);
             continue;
         }
         const uint16_t newly = static_cast<uint16_t>(unlocked_ & ~stored_);
@@ -236,9 +243,7 @@ void LocalUserStats::RunCallbacks(uint64_t game_id,
         if (data.result == kResultOK) {
             stored_ = unlocked_;
         }
-        for (UserStatsListener* listener : listeners) {
-            listener->OnUserStatsStored(data);
-        }
+        Notify(listeners, &UserStatsListener::OnUserStatsStored, data);
         if (data.result != kResultOK) {
             continue;
         }
@@ -250,9 +255,7 @@ void LocalUserStats::RunCallbacks(uint64_t game_id,
             stored.game_id = game_id;
             std::snprintf(stored.achievement_name, sizeof(stored.achievement_name), "%s",
                           AchievementName(number).c_str());
-            for (UserStatsListener* listener : listeners) {
-                listener->OnAchievementStored(stored);
-            }
+            Notify(listeners, &UserStatsListener::OnAchievementStored, stored);
         }
     }
 }

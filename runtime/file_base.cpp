@@ -62,14 +62,16 @@ bool IsAccessDenied(int error) {
     return error == EACCES || error == EPERM || error == EISDIR;
 }
 
-int32_t MapOpenReadError(int error, const std::string& path) {
+// Opening for reading and deleting name an existing file: the causes are shared, only the
+// fallback differs.
+int32_t MapPathError(int error, const std::string& path, int32_t fallback) {
     if (IsMissingFile(error, path)) {
         return kFileErrorNotFound;
     }
     if (IsAccessDenied(error)) {
         return kFileErrorAccessDenied;
     }
-    return kFileErrorOpen;
+    return fallback;
 }
 
 // Open-for-write and write failures share the system causes; only the fallback differs.
@@ -84,16 +86,6 @@ int32_t MapWriteError(int error, int32_t fallback) {
         return kFileErrorWriteProtected;
     }
     return fallback;
-}
-
-int32_t MapDeleteError(int error, const std::string& path) {
-    if (IsMissingFile(error, path)) {
-        return kFileErrorNotFound;
-    }
-    if (IsAccessDenied(error)) {
-        return kFileErrorAccessDenied;
-    }
-    return kFileErrorDelete;
 }
 
 std::atomic<uint32_t> temporaryCounter{0};
@@ -124,6 +116,16 @@ int CreateTemporaryNextTo(const std::string& target, const struct stat* existing
     }
     errno = EEXIST;
     return -1;
+}
+
+// Drives a step function to its end: 0 is "more to do", 1 finished, -1 failed.
+template <typename Step>
+bool RunSteps(Step step) {
+    int result;
+    do {
+        result = step();
+    } while (result == 0);
+    return result == 1;
 }
 
 void SyncFolder(const std::string& path) {
@@ -280,7 +282,7 @@ int CFileBase::StepOpenRead(uint32_t allocationSize) {
     FILE* file = fopen(path.c_str(), "rbe");
     if (file == nullptr) {
         const int error = errno;
-        Fail(MapOpenReadError(error, path));
+        Fail(MapPathError(error, path, kFileErrorOpen));
         return -1;
     }
     file_ = file;
@@ -509,7 +511,7 @@ int CFileBase::DeleteStep() {
             const std::string path = FilePathToHost(name_);
             // unlink, not remove: a folder is never deleted as if it were a file.
             if (unlink(path.c_str()) != 0) {
-                Fail(MapDeleteError(errno, path));
+                Fail(MapPathError(errno, path, kFileErrorDelete));
                 return -1;
             }
             ok_ = true;
@@ -525,22 +527,14 @@ int CFileBase::DeleteStep() {
 
 bool CFileBase::ReadAll(const char16_t* name, CMemory* pool, uint32_t alignment) {
     BeginRead(name, pool, alignment, 0);
-    int step;
-    do {
-        step = ReadStep(kWholeFile, kWholeFile);
-    } while (step == 0);
-    return step == 1;
+    return RunSteps([this] { return ReadStep(kWholeFile, kWholeFile); });
 }
 
 bool CFileBase::ReadRange(const char16_t* name, uint32_t count, CMemory* pool, uint32_t alignment,
                           int64_t offset) {
     BeginRead(name, pool, alignment, offset);
     limit_ = count;
-    int step;
-    do {
-        step = ReadStep(count, count);
-    } while (step == 0);
-    return step == 1;
+    return RunSteps([this, count] { return ReadStep(count, count); });
 }
 
 bool CFileBase::ReadZipAll(const char16_t* name, CMemory* pool, uint32_t alignment) {

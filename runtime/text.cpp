@@ -53,9 +53,9 @@ private:
     bool overflow_ = false;
 };
 
-// The single bytes the platform's code page 932 maps and iconv's "CP932" does not; any
-// other byte gives the substitute.
-char16_t WindowsOnlySingleByte(unsigned char byte) {
+// The single bytes outside the JIS rows that code page 932 still maps and iconv's "CP932"
+// leaves unassigned; any other byte gives the substitute.
+char16_t SingleByteBeyondIconv(unsigned char byte) {
     switch (byte) {
         case 0x80:
             return u'\u0080';
@@ -117,10 +117,8 @@ void DecodeCp932(const char* text, size_t length, Sink&& sink) {
             continue;
         }
         // EILSEQ, EINVAL (cut off at the end) or anything else: substitute one byte and resume
-        // with the next, so a bad trail byte that is itself a character is kept. Five single
-        // bytes that iconv leaves unassigned are characters of the code page as the game's
-        // platform maps it.
-        if (!sink(WindowsOnlySingleByte(static_cast<unsigned char>(*in)))) {
+        // with the next, so a bad trail byte that is itself a character is kept.
+        if (!sink(SingleByteBeyondIconv(static_cast<unsigned char>(*in)))) {
             return;
         }
         ++in;

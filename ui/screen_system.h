@@ -54,6 +54,8 @@ public:
     int32_t GetSpinnerCounter() const { return spinnerCounter_; }
 
     CMemory* GetPool() const { return pool_; }
+    // Shutdown: the pools are about to go, so no later call may allocate from this one.
+    void ForgetPool() { pool_ = nullptr; }
     RenderContext* GetRenderContext() const { return renderContext_; }
     CApplication* GetApplication() const { return application_; }
     SharedState* GetSharedState() const { return sharedState_; }

@@ -22,6 +22,21 @@ Event HostEvent(EventType type, int32_t x = 0, int32_t y = 0) {
     return event;
 }
 
+// Moves and sizes the client area as the host would, reporting a move and then a resize
+// for each part that changed.
+template <typename Queue>
+void ChangeClient(Rect& client, const Rect& to, Queue queue) {
+    const bool moved = client.x != to.x || client.y != to.y;
+    const bool resized = client.width != to.width || client.height != to.height;
+    client = to;
+    if (moved) {
+        queue(HostEvent(EventType::Moved, to.x, to.y));
+    }
+    if (resized) {
+        queue(HostEvent(EventType::Resized, to.width, to.height));
+    }
+}
+
 }  // namespace
 
 HeadlessWindow::HeadlessWindow() = default;
@@ -87,22 +102,14 @@ void HeadlessWindow::SetCursorPosition(int32_t x, int32_t y) {
 
 void HeadlessWindow::SetPosition(int32_t x, int32_t y) {
     std::lock_guard lock(mutex_);
-    if (state_.client.x == x && state_.client.y == y) {
-        return;
-    }
-    state_.client.x = x;
-    state_.client.y = y;
-    QueueLocked(HostEvent(EventType::Moved, x, y));
+    ChangeClient(state_.client, Rect{x, y, state_.client.width, state_.client.height},
+                 [this](const Event& event) { QueueLocked(event); });
 }
 
 void HeadlessWindow::SetClientSize(int32_t width, int32_t height) {
     std::lock_guard lock(mutex_);
-    if (state_.client.width == width && state_.client.height == height) {
-        return;
-    }
-    state_.client.width = width;
-    state_.client.height = height;
-    QueueLocked(HostEvent(EventType::Resized, width, height));
+    ChangeClient(state_.client, Rect{state_.client.x, state_.client.y, width, height},
+                 [this](const Event& event) { QueueLocked(event); });
 }
 
 void HeadlessWindow::Show(bool visible) {
@@ -162,15 +169,8 @@ void HeadlessWindow::SetWindowStyle(WindowStyle style) {
 void HeadlessWindow::PlaceWindow(const Rect& outer, bool topmost) {
     std::lock_guard lock(mutex_);
     state_.topmost = topmost;
-    const bool moved = state_.client.x != outer.x || state_.client.y != outer.y;
-    const bool resized = state_.client.width != outer.width || state_.client.height != outer.height;
-    state_.client = outer;
-    if (moved) {
-        QueueLocked(HostEvent(EventType::Moved, outer.x, outer.y));
-    }
-    if (resized) {
-        QueueLocked(HostEvent(EventType::Resized, outer.width, outer.height));
-    }
+    // No frame: the outer rectangle is the client area.
+    ChangeClient(state_.client, outer, [this](const Event& event) { QueueLocked(event); });
 }
 
 void HeadlessWindow::ShowCursor(bool visible) {

@@ -247,7 +247,8 @@ void LoadTextTableStep() {}
 void ReleaseCommonUiStep() {}
 void ReleaseAreaMapsStep() {}
 void ClearTextDrawerStep() {}
-void ReleaseScreenPlaneStep() {}
+// The plane itself comes with the shapes the screens draw; the pool is forgotten now.
+void ReleaseScreenPlaneStep() { GetScreenSystem().ForgetPool(); }
 void FreeTextTableStep() {}
 
 #define MORVESSA_STEP(name) \

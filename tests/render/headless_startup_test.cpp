@@ -30,10 +30,7 @@ fs::path HeadlessTool() {
 }
 
 HeadlessRun RunHeadless(const fs::path& workFolder, const fs::path& errorLog) {
-    // In the sanitizer build the GL driver's own allocations at exit would end the run with a
-    // leak report; this test is about start-up, so the child checks no leaks.
-    const std::string command = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" '" +
-                                HeadlessTool().string() + "' --frames 10 --workdir '" +
+    const std::string command = "'" + HeadlessTool().string() + "' --frames 10 --workdir '" +
                                 workFolder.string() + "' >/dev/null 2>'" + errorLog.string() + "'";
     HeadlessRun run;
     run.status = std::system(command.c_str());

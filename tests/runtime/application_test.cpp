@@ -7,12 +7,6 @@
 #include "platform/headless/headless_services.h"
 #include "runtime/achievements.h"
 
-// Mesa unloads its driver in eglTerminate; the leak reports of the driver's own allocations
-// then need the slow unwinder to reach the frames the suppressions name.
-extern "C" const char* __asan_default_options() {
-    return "fast_unwind_on_malloc=0";
-}
-
 namespace {
 
 using platform::Event;

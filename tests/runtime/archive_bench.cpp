@@ -1,8 +1,6 @@
 // Entry lookup and entry reads from an archive of 5000 entries.
 #include <benchmark/benchmark.h>
-#include <zlib.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,19 +9,14 @@
 #include "runtime/archive_directory_manager.h"
 #include "runtime/file_base.h"
 #include "runtime/memory.h"
+#include "tests/support/archive_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using testsupport::Bytes;
 constexpr uint32_t kEntries = 5000;
 constexpr size_t kEntryBytes = 4096;
-
-void PutU32(Bytes* out, uint32_t v) {
-    for (int s = 0; s < 32; s += 8) {
-        out->push_back(static_cast<uint8_t>(v >> s));
-    }
-}
 
 std::u16string EntryName(uint32_t i) {
     const std::string text = "field/room" + std::to_string(i) + ".fld";
@@ -38,53 +31,19 @@ Bytes EntryData(uint32_t i) {
     return data;
 }
 
-Bytes ZipRecord(const Bytes& data) {
-    Bytes payload(compressBound(data.size()));
-    z_stream s{};
-    deflateInit2(&s, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    s.next_in = const_cast<Bytef*>(data.data());
-    s.avail_in = static_cast<uInt>(data.size());
-    s.next_out = payload.data();
-    s.avail_out = static_cast<uInt>(payload.size());
-    deflate(&s, Z_FINISH);
-    payload.resize(s.total_out);
-    deflateEnd(&s);
-    Bytes out;
-    PutU32(&out, kZipLocalSignature);
-    for (int i = 0; i < 14; ++i) {
-        out.push_back(i == 4 ? 8 : 0);
-    }
-    PutU32(&out, static_cast<uint32_t>(payload.size()));
-    PutU32(&out, static_cast<uint32_t>(data.size()));
-    PutU32(&out, 0);
-    out.insert(out.end(), payload.begin(), payload.end());
-    return out;
-}
-
 // Even entries are plain, odd ones ZIP records.
 struct Fixture {
     Fixture() {
         InitializeMemoryPools(kDefaultMemoryPoolSizes);
         CArchiveDirectionManager::GetInstance().Initialize();
-        Bytes directory;
-        Bytes body;
-        PutU32(&directory, kEntries);
-        const uint32_t start = 4 + 16 * kEntries;
+        testsupport::ArchiveEntries entries;
         for (uint32_t i = 0; i < kEntries; ++i) {
-            const Bytes data = i % 2 == 0 ? EntryData(i) : ZipRecord(EntryData(i));
-            const std::u16string name = EntryName(i);
-            PutU32(&directory, start + static_cast<uint32_t>(body.size()));
-            PutU32(&directory, static_cast<uint32_t>(data.size()));
-            PutU32(&directory, ArchiveNameHash(name.c_str()));
-            PutU32(&directory, ArchiveNameCrc(name.c_str()));
-            body.insert(body.end(), data.begin(), data.end());
+            entries.push_back(
+                {EntryName(i), i % 2 == 0 ? EntryData(i) : testsupport::ZipRecord(EntryData(i))});
         }
-        image = directory;
-        image.insert(image.end(), body.begin(), body.end());
+        image = testsupport::ArchiveImage(entries);
         path = (dir / "resource").u16string();
-        std::ofstream out(dir / "resource", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(image.data()),
-                  static_cast<std::streamsize>(image.size()));
+        testsupport::WriteFile(dir / "resource", image);
     }
     testsupport::TempDir dir;
     std::u16string path;
@@ -117,13 +76,15 @@ void BM_FindMissingEntry(benchmark::State& state) {
 }
 BENCHMARK(BM_FindMissingEntry);
 
-void BM_ReadPlainEntry(benchmark::State& state) {
+using EntryRead = bool (CArcFile::*)(const char16_t*, const char16_t*, CMemory*, uint32_t);
+
+// Reads one entry over and over: `read` picks the plain or the ZIP path.
+void ReadEntry(benchmark::State& state, uint32_t index, EntryRead read) {
     Fixture& f = Shared();
-    const std::u16string name = EntryName(kEntries - 2);
+    const std::u16string name = EntryName(index);
     CArcFile file;
     for (auto _ : state) {
-        if (!file.ReadArchiveEntry(f.path.c_str(), name.c_str(), GetMemoryPool(MemoryPool::Temp),
-                                   128)) {
+        if (!(file.*read)(f.path.c_str(), name.c_str(), GetMemoryPool(MemoryPool::Temp), 128)) {
             state.SkipWithError("read failed");
             break;
         }
@@ -131,21 +92,14 @@ void BM_ReadPlainEntry(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kEntryBytes);
 }
+
+void BM_ReadPlainEntry(benchmark::State& state) {
+    ReadEntry(state, kEntries - 2, &CArcFile::ReadArchiveEntry);
+}
 BENCHMARK(BM_ReadPlainEntry);
 
 void BM_ReadZipEntry(benchmark::State& state) {
-    Fixture& f = Shared();
-    const std::u16string name = EntryName(kEntries - 1);
-    CArcFile file;
-    for (auto _ : state) {
-        if (!file.ReadArchiveZipEntry(f.path.c_str(), name.c_str(), GetMemoryPool(MemoryPool::Temp),
-                                      128)) {
-            state.SkipWithError("read failed");
-            break;
-        }
-        file.Close(true);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kEntryBytes);
+    ReadEntry(state, kEntries - 1, &CArcFile::ReadArchiveZipEntry);
 }
 BENCHMARK(BM_ReadZipEntry);
 

@@ -8,40 +8,25 @@
 #include <vector>
 
 #include "runtime/memory.h"
+#include "tests/support/archive_fixture.h"
+#include "tests/support/pool_environment.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using testsupport::Bytes;
 
-class PoolEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { ASSERT_TRUE(InitializeMemoryPools(kDefaultMemoryPoolSizes)); }
-    void TearDown() override { FinalizeMemoryPools(); }
-};
-const auto* const kPoolEnvironment = ::testing::AddGlobalTestEnvironment(new PoolEnvironment);
-
-void PutU32(Bytes* out, uint32_t v) {
-    for (int s = 0; s < 32; s += 8) {
-        out->push_back(static_cast<uint8_t>(v >> s));
-    }
-}
+const auto* const kPoolEnvironment =
+    ::testing::AddGlobalTestEnvironment(new testsupport::PoolEnvironment);
 
 // An archive of `count` one-byte entries named "e<i>".
 Bytes Archive(uint32_t count) {
-    Bytes out;
-    PutU32(&out, count);
+    testsupport::ArchiveEntries entries;
     for (uint32_t i = 0; i < count; ++i) {
         const std::u16string name = u"e" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26));
-        PutU32(&out, 4 + 16 * count + i);
-        PutU32(&out, 1);
-        PutU32(&out, ArchiveNameHash(name.c_str()));
-        PutU32(&out, ArchiveNameCrc(name.c_str()));
+        entries.push_back({name, Bytes{static_cast<uint8_t>(i)}});
     }
-    for (uint32_t i = 0; i < count; ++i) {
-        out.push_back(static_cast<uint8_t>(i));
-    }
-    return out;
+    return testsupport::ArchiveImage(entries);
 }
 
 void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {

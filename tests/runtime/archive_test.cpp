@@ -11,117 +11,24 @@
 #include "runtime/archive_directory_manager.h"
 #include "runtime/file_base.h"
 #include "runtime/memory.h"
+#include "tests/support/archive_fixture.h"
+#include "tests/support/pool_environment.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using testsupport::ArchiveDirectoryImage;
+using testsupport::ArchiveImage;
+using testsupport::Bytes;
+using testsupport::BytesOf;
+using testsupport::PutU16;
+using testsupport::StoreU32At;
+using testsupport::WriteFile;
+using testsupport::ZipRecord;
+using testsupport::ZipRecordLayout;
 
-class PoolEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        ASSERT_TRUE(InitializeMemoryPools(kDefaultMemoryPoolSizes));
-        CArchiveDirectionManager::GetInstance().Initialize();
-    }
-    void TearDown() override {
-        CArchiveDirectionManager::GetInstance().Release();
-        FinalizeMemoryPools();
-    }
-};
-const auto* const kPoolEnvironment = ::testing::AddGlobalTestEnvironment(new PoolEnvironment);
-
-void PutU16(Bytes* out, uint16_t v) {
-    out->push_back(static_cast<uint8_t>(v));
-    out->push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void PutU32(Bytes* out, uint32_t v) {
-    for (int s = 0; s < 32; s += 8) {
-        out->push_back(static_cast<uint8_t>(v >> s));
-    }
-}
-
-Bytes BytesOf(const std::string& text) {
-    return Bytes(text.begin(), text.end());
-}
-
-struct Row {
-    uint32_t offset, size, hash, crc;
-};
-
-Bytes Directory(const std::vector<Row>& rows) {
-    Bytes out;
-    PutU32(&out, static_cast<uint32_t>(rows.size()));
-    for (const Row& r : rows) {
-        PutU32(&out, r.offset);
-        PutU32(&out, r.size);
-        PutU32(&out, r.hash);
-        PutU32(&out, r.crc);
-    }
-    return out;
-}
-
-// A directory and its entries' data, in order.
-Bytes Archive(const std::vector<std::pair<std::u16string, Bytes>>& entries) {
-    std::vector<Row> rows;
-    uint32_t offset = static_cast<uint32_t>(4 + 16 * entries.size());
-    for (const auto& [name, data] : entries) {
-        rows.push_back({offset, static_cast<uint32_t>(data.size()), ArchiveNameHash(name.c_str()),
-                        ArchiveNameCrc(name.c_str())});
-        offset += static_cast<uint32_t>(data.size());
-    }
-    Bytes out = Directory(rows);
-    for (const auto& entry : entries) {
-        out.insert(out.end(), entry.second.begin(), entry.second.end());
-    }
-    return out;
-}
-
-struct RecordLayout {
-    std::string name;
-    Bytes extra;
-    uint16_t method = 8;
-};
-
-Bytes ZipRecord(const Bytes& data, const RecordLayout& layout = {}) {
-    Bytes payload;
-    if (layout.method == 8) {
-        z_stream s{};
-        EXPECT_EQ(deflateInit2(&s, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-        payload.resize(deflateBound(&s, data.size()));
-        s.next_in = const_cast<Bytef*>(data.data());
-        s.avail_in = static_cast<uInt>(data.size());
-        s.next_out = payload.data();
-        s.avail_out = static_cast<uInt>(payload.size());
-        EXPECT_EQ(deflate(&s, Z_FINISH), Z_STREAM_END);
-        payload.resize(s.total_out);
-        deflateEnd(&s);
-    } else {
-        payload = data;
-    }
-    Bytes out;
-    PutU32(&out, kZipLocalSignature);
-    PutU16(&out, 20);
-    PutU16(&out, 0);
-    PutU16(&out, layout.method);
-    PutU16(&out, 0);
-    PutU16(&out, 0);
-    PutU32(&out, 0);
-    PutU32(&out, static_cast<uint32_t>(payload.size()));
-    PutU32(&out, static_cast<uint32_t>(data.size()));
-    PutU16(&out, static_cast<uint16_t>(layout.name.size()));
-    PutU16(&out, static_cast<uint16_t>(layout.extra.size()));
-    out.insert(out.end(), layout.name.begin(), layout.name.end());
-    out.insert(out.end(), layout.extra.begin(), layout.extra.end());
-    out.insert(out.end(), payload.begin(), payload.end());
-    return out;
-}
-
-void StoreU32At(Bytes* bytes, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        (*bytes)[at + i] = static_cast<uint8_t>(v >> (8 * i));
-    }
-}
+const auto* const kPoolEnvironment = ::testing::AddGlobalTestEnvironment(
+    new testsupport::PoolEnvironment(testsupport::PoolEnvironment::Archives::kManaged));
 
 Bytes Sample(size_t n) {
     Bytes out(n);
@@ -129,12 +36,6 @@ Bytes Sample(size_t n) {
         out[i] = static_cast<uint8_t>((i * 7) ^ (i >> 5));
     }
     return out;
-}
-
-void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
 }
 
 TEST(ArchiveNameTest, KnownHashesAndCrcs) {
@@ -184,13 +85,13 @@ TEST(ArchiveNameTest, CrcRunsOverLittleEndianUnits) {
 TEST(ArchiveDirectoryTest, CountMustFitTheBytes) {
     ArchiveDirectory dir;
     EXPECT_FALSE(ArchiveDirectory::Open(nullptr, 100, &dir));
-    const Bytes empty = Directory({});
+    const Bytes empty = ArchiveDirectoryImage({});
     EXPECT_FALSE(ArchiveDirectory::Open(empty.data(), 3, &dir));
     ASSERT_TRUE(ArchiveDirectory::Open(empty.data(), empty.size(), &dir));
     EXPECT_EQ(dir.Count(), 0u);
     EXPECT_EQ(dir.Find(u"abc"), -1);
 
-    Bytes two = Directory({{0, 0, 1, 2}, {0, 0, 3, 4}});
+    Bytes two = ArchiveDirectoryImage({{0, 0, 1, 2}, {0, 0, 3, 4}});
     EXPECT_FALSE(ArchiveDirectory::Open(two.data(), two.size() - 1, &dir));
     EXPECT_EQ(dir.Count(), 0u);
     EXPECT_TRUE(ArchiveDirectory::Open(two.data(), two.size(), &dir));
@@ -210,7 +111,7 @@ TEST(ArchiveDirectoryTest, LookupNeedsHashAndCrc) {
     const uint32_t crc = ArchiveNameCrc(u"abc");
     // Row 0 shares the hash but not the CRC; rows 1 and 2 are fully equal.
     const Bytes bytes =
-        Directory({{100, 1, hash, crc ^ 1}, {200, 2, hash, crc}, {300, 3, hash, crc}});
+        ArchiveDirectoryImage({{100, 1, hash, crc ^ 1}, {200, 2, hash, crc}, {300, 3, hash, crc}});
     ArchiveDirectory dir;
     ASSERT_TRUE(ArchiveDirectory::Open(bytes.data(), bytes.size(), &dir));
     EXPECT_EQ(FindArchiveEntry(&dir, u"abc"), 1);
@@ -221,7 +122,7 @@ TEST(ArchiveDirectoryTest, LookupNeedsHashAndCrc) {
 }
 
 TEST(PackageTest, EntriesMustLieInsideThePackage) {
-    Bytes package = Archive({{u"a.dds", BytesOf("AAAA")}, {u"font.dat", BytesOf("FONT")}});
+    Bytes package = ArchiveImage({{u"a.dds", BytesOf("AAAA")}, {u"font.dat", BytesOf("FONT")}});
     const uint8_t* data = nullptr;
     uint32_t size = 0;
     ASSERT_TRUE(FindPackageEntry(package.data(), package.size(), u"a.dds", &data, &size));
@@ -236,8 +137,9 @@ TEST(PackageTest, EntriesMustLieInsideThePackage) {
 }
 
 TEST(PackageTest, FontDatIsFoundInAPackageInsideAnArchive) {
-    const Bytes inner = Archive({{u"page0.png", BytesOf("PNG")}, {u"font.dat", BytesOf("BMF!")}});
-    const Bytes outer = Archive({{u"x.dat", BytesOf("xx")}, {u"font.dat", inner}});
+    const Bytes inner =
+        ArchiveImage({{u"page0.png", BytesOf("PNG")}, {u"font.dat", BytesOf("BMF!")}});
+    const Bytes outer = ArchiveImage({{u"x.dat", BytesOf("xx")}, {u"font.dat", inner}});
     uint32_t packageSize = 0;
     const uint8_t* package = FindFontDat(outer.data(), outer.size(), &packageSize);
     ASSERT_NE(package, nullptr);
@@ -254,7 +156,7 @@ TEST(InflateZipEntryTest, RecordsThatInflate) {
     const Bytes data = Sample(5000);
     struct Case {
         const char* what;
-        RecordLayout layout;
+        ZipRecordLayout layout;
     };
     const Case cases[] = {
         {"empty name and extra", {"", {}, 8}},
@@ -328,7 +230,7 @@ protected:
         packed_ = Sample(20000);
         Bytes damaged = ZipRecord(Sample(900), {"d", {}, 8});
         damaged[31] = 0xFF;  // the first deflate block now has the reserved type 3
-        Bytes image = Archive({
+        Bytes image = ArchiveImage({
             {u"plain.bin", plain_},
             {u"packed.bin", ZipRecord(packed_, {"packed.bin", Bytes(4, 1), 8})},
             {u"\u65E5\u672C/\u8A9E.txt", BytesOf("nihongo")},

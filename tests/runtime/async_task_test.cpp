@@ -8,23 +8,17 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/worker_fixture.h"
+
 namespace {
 
 using namespace std::chrono_literals;
 
-class AsynTaskTest : public ::testing::Test {
+class AsynTaskTest : public testsupport::ThreadListTestBase {
 protected:
-    void SetUp() override {
-        MemoryPoolSizes sizes = kDefaultMemoryPoolSizes;
-        sizes.main = sizes.graphic = sizes.texture = 1u << 20;
-        ASSERT_TRUE(InitializeMemoryPools(sizes));
-        InitializeThreadList();
-    }
     void TearDown() override {
         CAsynTask::Finalize();
-        FinalizeThreadList();
-        EXPECT_EQ(GetMemoryPool(MemoryPool::System)->GetInUse(), 0u);
-        FinalizeMemoryPools();
+        ThreadListTestBase::TearDown();
     }
 };
 

@@ -6,12 +6,6 @@
 #include "platform/headless/headless_window.h"
 #include "runtime/os_window.h"
 
-// Mesa unloads its driver in eglTerminate; the leak reports of the driver's own allocations
-// then need the slow unwinder to reach the frames the suppressions name.
-extern "C" const char* __asan_default_options() {
-    return "fast_unwind_on_malloc=0";
-}
-
 namespace {
 
 // A window whose handles claim a platform without a display behind them.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/memory.h"
+#include "tests/support/pool_environment.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -18,12 +19,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
 
-class PoolEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { ASSERT_TRUE(InitializeMemoryPools(kDefaultMemoryPoolSizes)); }
-    void TearDown() override { FinalizeMemoryPools(); }
-};
-const auto* const kPoolEnvironment = ::testing::AddGlobalTestEnvironment(new PoolEnvironment);
+const auto* const kPoolEnvironment =
+    ::testing::AddGlobalTestEnvironment(new testsupport::PoolEnvironment);
 
 CMemory* Main() {
     return GetMemoryPool(MemoryPool::Main);

@@ -12,81 +12,21 @@
 #include "runtime/archive.h"
 #include "runtime/archive_directory_manager.h"
 #include "runtime/memory.h"
+#include "tests/support/archive_fixture.h"
+#include "tests/support/pool_environment.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using testsupport::ArchiveImage;
+using testsupport::Bytes;
+using testsupport::BytesOf;
+using testsupport::WriteFile;
+using testsupport::ZipRecord;
 namespace fs = std::filesystem;
 
-class PoolEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        ASSERT_TRUE(InitializeMemoryPools(kDefaultMemoryPoolSizes));
-        CArchiveDirectionManager::GetInstance().Initialize();
-    }
-    void TearDown() override {
-        CArchiveDirectionManager::GetInstance().Release();
-        FinalizeMemoryPools();
-    }
-};
-const auto* const kPoolEnvironment = ::testing::AddGlobalTestEnvironment(new PoolEnvironment);
-
-void PutU32(Bytes* out, uint32_t v) {
-    for (int s = 0; s < 32; s += 8) {
-        out->push_back(static_cast<uint8_t>(v >> s));
-    }
-}
-
-Bytes Archive(const std::vector<std::pair<std::u16string, Bytes>>& entries) {
-    Bytes out;
-    PutU32(&out, static_cast<uint32_t>(entries.size()));
-    uint32_t offset = static_cast<uint32_t>(4 + 16 * entries.size());
-    for (const auto& [name, data] : entries) {
-        PutU32(&out, offset);
-        PutU32(&out, static_cast<uint32_t>(data.size()));
-        PutU32(&out, ArchiveNameHash(name.c_str()));
-        PutU32(&out, ArchiveNameCrc(name.c_str()));
-        offset += static_cast<uint32_t>(data.size());
-    }
-    for (const auto& entry : entries) {
-        out.insert(out.end(), entry.second.begin(), entry.second.end());
-    }
-    return out;
-}
-
-Bytes ZipRecord(const Bytes& data) {
-    Bytes payload(compressBound(data.size()) + 16);
-    z_stream s{};
-    deflateInit2(&s, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    s.next_in = const_cast<Bytef*>(data.data());
-    s.avail_in = static_cast<uInt>(data.size());
-    s.next_out = payload.data();
-    s.avail_out = static_cast<uInt>(payload.size());
-    deflate(&s, Z_FINISH);
-    payload.resize(s.total_out);
-    deflateEnd(&s);
-    Bytes out;
-    PutU32(&out, kZipLocalSignature);
-    for (int i = 0; i < 14; ++i) {
-        out.push_back(i == 4 ? 8 : 0);  // method 8 at offset 8
-    }
-    PutU32(&out, static_cast<uint32_t>(payload.size()));
-    PutU32(&out, static_cast<uint32_t>(data.size()));
-    PutU32(&out, 0);  // no name, no extra field
-    out.insert(out.end(), payload.begin(), payload.end());
-    return out;
-}
-
-Bytes BytesOf(const std::string& text) {
-    return Bytes(text.begin(), text.end());
-}
-
-void WriteFile(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
+const auto* const kPoolEnvironment = ::testing::AddGlobalTestEnvironment(
+    new testsupport::PoolEnvironment(testsupport::PoolEnvironment::Archives::kManaged));
 
 // Runs each test in a folder with resource/002, as the game's working folder.
 class FileLoaderTest : public ::testing::Test {
@@ -109,8 +49,8 @@ protected:
 
 TEST_F(FileLoaderTest, ReadsTheTextureArchiveWholeAndFindsTheFont) {
     const Bytes fontPackage =
-        Archive({{u"font_0.png", BytesOf("png")}, {u"font.dat", BytesOf("BMF")}});
-    const Bytes image = Archive({{u"a.dat", BytesOf("aaaa")}, {u"font.dat", fontPackage}});
+        ArchiveImage({{u"font_0.png", BytesOf("png")}, {u"font.dat", BytesOf("BMF")}});
+    const Bytes image = ArchiveImage({{u"a.dat", BytesOf("aaaa")}, {u"font.dat", fontPackage}});
     WriteFile(dir_ / "resource" / "002", image);
 
     const uint32_t mainBefore = GetMemoryPool(MemoryPool::Main)->GetInUse();
@@ -149,14 +89,15 @@ TEST_F(FileLoaderTest, AMissingArchiveLeavesTheRequestEmpty) {
     EXPECT_EQ(loader_.GetArchiveData(), nullptr);
     EXPECT_EQ(loader_.GetArchiveSize(), 0u);
     // Served again once the file is there.
-    WriteFile(dir_ / "resource" / "002", Archive({{u"x", BytesOf("x")}}));
+    WriteFile(dir_ / "resource" / "002", ArchiveImage({{u"x", BytesOf("x")}}));
     loader_.Service();
     EXPECT_NE(loader_.GetArchiveData(), nullptr);
 }
 
 TEST_F(FileLoaderTest, EveryRequestTypeIsServed) {
     const Bytes text = BytesOf(std::string(3000, 'q') + "end");
-    WriteFile(dir_ / "resource" / "001", Archive({{u"plain", text}, {u"packed", ZipRecord(text)}}));
+    WriteFile(dir_ / "resource" / "001",
+              ArchiveImage({{u"plain", text}, {u"packed", ZipRecord(text)}}));
     WriteFile(dir_ / "record", ZipRecord(text));
     CMemory* temp = GetMemoryPool(MemoryPool::Temp);
     loader_.Start();

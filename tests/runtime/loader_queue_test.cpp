@@ -14,6 +14,7 @@
 #include "runtime/async_task.h"
 #include "runtime/memory.h"
 #include "runtime/thread.h"
+#include "tests/support/worker_fixture.h"
 
 namespace {
 
@@ -200,31 +201,10 @@ TEST_F(LoaderQueueTest, ClearDeletesWithoutRunning) {
 }
 
 // The real hand-over: batches pushed on this thread, drained by the task worker.
-class LoaderQueueWorkerTest : public ::testing::Test {
+class LoaderQueueWorkerTest : public testsupport::TaskWorkerTestBase {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(InitializeMemoryPools(kDefaultMemoryPoolSizes));
-        InitializeThreadList();
-        ASSERT_TRUE(CAsynTask::Initialize());
-    }
-    static void TearDownTestSuite() {
-        CAsynTask::Finalize();
-        FinalizeThreadList();
-        FinalizeMemoryPools();
-    }
     static void WaitUntilEmpty(TlLoaderQueue* queue) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!queue->IsEmpty() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_TRUE(queue->IsEmpty());
-    }
-    // The posted pumps point at the test's own queue: let them all finish before it goes.
-    static void WaitForWorker() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (CAsynTask::Get()->HasPendingTasks() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        ASSERT_TRUE(testsupport::WaitFor([queue] { return queue->IsEmpty(); }));
     }
 };
 

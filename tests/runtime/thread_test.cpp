@@ -8,24 +8,13 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/worker_fixture.h"
+
 namespace {
 
 using namespace std::chrono_literals;
 
-class ThreadListTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        MemoryPoolSizes sizes = kDefaultMemoryPoolSizes;
-        sizes.main = sizes.graphic = sizes.texture = 1u << 20;
-        ASSERT_TRUE(InitializeMemoryPools(sizes));
-        InitializeThreadList();
-    }
-    void TearDown() override {
-        FinalizeThreadList();
-        EXPECT_EQ(GetMemoryPool(MemoryPool::System)->GetInUse(), 0u) << "records returned";
-        FinalizeMemoryPools();
-    }
-};
+using ThreadListTest = testsupport::ThreadListTestBase;
 
 // A body that runs until told to finish or until a stop is requested.
 class HeldBody : public CThreadBase {

@@ -4,9 +4,6 @@
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 
-#include <dlfcn.h>
-#include <link.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,23 +37,6 @@ void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uin
     typed.insert(typed.end(), body.begin(), body.end());
     out.insert(out.end(), typed.begin(), typed.end());
     PutBe32(out, Crc32(typed.data(), typed.size()));
-}
-
-// Keeps the GL driver's libraries loaded until the process ends, so that the leak checker
-// still knows their names (and applies their suppressions) when it runs at exit.
-void PinDriverLibraries() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            const char* name = info->dlpi_name;
-            if (name && name[0] &&
-                (std::strstr(name, "gallium") || std::strstr(name, "_dri") ||
-                 std::strstr(name, "LLVM") || std::strstr(name, "mesa") ||
-                 std::strstr(name, "glapi"))) {
-                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            }
-            return 0;
-        },
-        nullptr);
 }
 
 }  // namespace
@@ -119,7 +99,6 @@ GlContext::GlContext(int width, int height) : width_(width), height_(height) {
         return;
     }
     glViewport(0, 0, width, height);
-    PinDriverLibraries();
     ok_ = true;
 }
 

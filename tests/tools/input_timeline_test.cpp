@@ -33,13 +33,11 @@ protected:
             std::ofstream out(dir_ / "timeline.txt");
             out << timeline;
         }
-        // Leak checking of the tool itself belongs to its own tests; here only its trace
-        // counts (a GL driver it unloads leaves an allocation no suppression can name).
-        const std::string command =
-            "ASAN_OPTIONS=detect_leaks=0 " + HeadlessTool().string() + " --frames " +
-            std::to_string(frames) + " --workdir " + dir_.path().string() + " --input-timeline " +
-            (dir_ / "timeline.txt").string() + " --input-trace " + (dir_ / "trace.txt").string() +
-            " > " + (dir_ / "out.txt").string() + " 2>&1";
+        const std::string command = HeadlessTool().string() + " --frames " +
+                                    std::to_string(frames) + " --workdir " + dir_.path().string() +
+                                    " --input-timeline " + (dir_ / "timeline.txt").string() +
+                                    " --input-trace " + (dir_ / "trace.txt").string() + " > " +
+                                    (dir_ / "out.txt").string() + " 2>&1";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }

@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -48,13 +44,7 @@ const auto* const kTeardown = ::testing::AddGlobalTestEnvironment(new RenderEnvi
 class ScreenDrawTest : public rendertest::GlTest {
 protected:
     void SetUp() override {
-        {
-#if defined(__SANITIZE_ADDRESS__)
-            // The GL driver keeps allocations of its own for the life of the process.
-            __lsan::ScopedDisabler driverAllocations;
-#endif
-            rendertest::Environment();
-        }
+        rendertest::Environment();
         rendertest::GlTest::SetUp();
         if (IsSkipped()) {
             return;
@@ -80,14 +70,8 @@ protected:
         glapi::ClearColor(0, 0, 0, 1);
         device.Clear();
         log.clear();
-        {
-#if defined(__SANITIZE_ADDRESS__)
-            // Drawing makes the driver build its state on first use; it keeps it for good.
-            __lsan::ScopedDisabler driverAllocations;
-#endif
-            system.Draw();
-            glapi::Finish();
-        }
+        system.Draw();
+        glapi::Finish();
     }
 
     void ExpectPixel(int x, int y, Rgba colour) {

@@ -11,6 +11,7 @@
 #include "runtime/loader_queue.h"
 #include "runtime/memory.h"
 #include "runtime/thread.h"
+#include "tests/support/worker_fixture.h"
 #include "tests/ui/screen_test_support.h"
 #include "ui/screen_load_finish_loader.h"
 #include "ui/screen_system.h"
@@ -18,6 +19,7 @@
 namespace {
 
 using screentest::LoggingScreen;
+using testsupport::WaitFor;
 
 // Holds the worker inside Execute until the test opens it.
 class GateNode : public TlLoaderNode {
@@ -35,19 +37,8 @@ private:
 
 // The real hand-over: the screen's batch goes to the program's queue, drained by the task
 // worker, while this thread plays the game thread.
-class ScreenLoadingTest : public ::testing::Test {
+class ScreenLoadingTest : public testsupport::TaskWorkerTestBase {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(InitializeMemoryPools(kDefaultMemoryPoolSizes));
-        InitializeThreadList();
-        ASSERT_TRUE(CAsynTask::Initialize());
-    }
-    static void TearDownTestSuite() {
-        CAsynTask::Finalize();
-        FinalizeThreadList();
-        FinalizeMemoryPools();
-    }
-
     ScreenLoadingTest() { system.Init(nullptr); }
 
     bool Logged(const std::string& entry) const {
@@ -57,17 +48,6 @@ protected:
             }
         }
         return false;
-    }
-
-    static bool WaitFor(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
     }
 
     ScreenSystem system;

@@ -1,6 +1,7 @@
 #include "tools/headless/headless_options.h"
 
 #include <charconv>
+#include <cstdint>
 #include <vector>
 
 namespace headless {
@@ -45,6 +46,21 @@ bool ParseSize(std::string_view text, int32_t& width, int32_t& height) {
     return true;
 }
 
+// "INDEX@FRAME": a table row and the frame (1 or later) whose update plays it.
+bool ParseSoundCue(std::string_view text, SoundCue::Kind kind, std::vector<SoundCue>& cues) {
+    constexpr int64_t kMaxCues = 4096;
+    const size_t at = text.find('@');
+    int64_t index = 0;
+    int64_t frame = 0;
+    if (at == std::string_view::npos || !ParseInt(text.substr(0, at), index) ||
+        !ParseInt(text.substr(at + 1), frame) || index < 0 || index > INT32_MAX || frame < 1 ||
+        static_cast<int64_t>(cues.size()) >= kMaxCues) {
+        return false;
+    }
+    cues.push_back(SoundCue{kind, static_cast<int32_t>(index), frame});
+    return true;
+}
+
 const std::vector<OptionRow>& Rows() {
     static const std::vector<OptionRow> rows = {
         {"--frames", "N", "frames to run (default 300)",
@@ -83,6 +99,15 @@ const std::vector<OptionRow>& Rows() {
          [](std::string_view v, HeadlessOptions& o) {
              o.audio_wav = std::filesystem::path(v);
              return !v.empty();
+         }},
+        {"--play-bgm", "INDEX@FRAME",
+         "test only: plays BGM table row INDEX from frame FRAME (>= 1)",
+         [](std::string_view v, HeadlessOptions& o) {
+             return ParseSoundCue(v, SoundCue::Kind::Bgm, o.sound_cues);
+         }},
+        {"--play-se", "INDEX@FRAME", "test only: plays SE table row INDEX at frame FRAME (>= 1)",
+         [](std::string_view v, HeadlessOptions& o) {
+             return ParseSoundCue(v, SoundCue::Kind::Se, o.sound_cues);
          }},
         {"--print-state", "", "after the last frame, prints \"state NAME=VALUE\" lines",
          [](std::string_view, HeadlessOptions& o) {

@@ -8,8 +8,18 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace headless {
+
+// A sound the run plays itself through the game's play helpers, at the start of a frame's
+// update: a test of the sound path end to end before any screen plays one.
+struct SoundCue {
+    enum class Kind { Bgm, Se };
+    Kind kind = Kind::Se;
+    int32_t index = 0;  // row of the BGM or SE table
+    int64_t frame = 1;  // 1 or later: frame 0's update follows start-up with no hook between
+};
 
 // Everything a headless run is told on its command line. A new option adds its field here
 // and its row to the option table (headless_options.cpp).
@@ -23,6 +33,7 @@ struct HeadlessOptions {
     std::filesystem::path input_timeline;  // empty: no scripted input
     std::filesystem::path input_trace;     // empty: no trace of the input state
     std::filesystem::path audio_wav;       // empty: no audio capture
+    std::vector<SoundCue> sound_cues;      // in the order given
     bool print_state = false;              // state lines after the last frame
     bool help = false;
 };

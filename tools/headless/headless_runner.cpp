@@ -10,6 +10,7 @@
 #include "tools/headless/audio_capture.h"
 #include "tools/headless/frame_capture.h"
 #include "tools/headless/input_timeline.h"
+#include "tools/headless/sound_cues.h"
 #include "tools/headless/state_report.h"
 
 namespace headless {
@@ -146,6 +147,9 @@ std::vector<std::unique_ptr<RunExtension>> MakeExtensions(const HeadlessOptions&
     }
     if (auto state = MakeStateReportRun(options, std::cout)) {
         extensions.push_back(std::move(state));
+    }
+    if (auto cues = MakeSoundCueRun(options)) {
+        extensions.push_back(std::move(cues));
     }
     // ---- Modules of further options: one line each, here. ----
     return extensions;

@@ -8,12 +8,6 @@
 #include "runtime/application.h"
 #include "tests/support/temp_dir.h"
 
-// Mesa unloads its driver in eglTerminate; the leak reports of the driver's own allocations
-// then need the slow unwinder to reach the frames the suppressions name.
-extern "C" const char* __asan_default_options() {
-    return "fast_unwind_on_malloc=0";
-}
-
 namespace {
 
 // The real window on an X display; ctest runs this under a virtual 1920 x 1080 one (see

@@ -19,12 +19,6 @@
 #include "runtime/loader_queue.h"
 #include "tests/support/temp_dir.h"
 
-// Mesa unloads its driver in eglTerminate; the leak reports of the driver's own allocations
-// then need the slow unwinder to reach the frames the suppressions name.
-extern "C" const char* __asan_default_options() {
-    return "fast_unwind_on_malloc=0";
-}
-
 namespace {
 
 int IndexOf(std::span<const GameSystemStep> steps, std::string_view name) {
