@@ -6,8 +6,12 @@ namespace {
 Services g_services;
 }
 
-Services& Current() { return g_services; }
+Services& Current() {
+    return g_services;
+}
 
-void Install(const Services& services) { g_services = services; }
+void Install(const Services& services) {
+    g_services = services;
+}
 
 }  // namespace platform

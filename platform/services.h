@@ -7,10 +7,10 @@
 
 namespace platform {
 
-class Clock;          // platform/clock.h
-class WindowSystem;   // platform/window_system.h
-class InputBackend;   // platform/input_backend.h
-class AudioBackend;   // platform/audio_backend.h
+class Clock;         // platform/clock.h
+class WindowSystem;  // platform/window_system.h
+class InputBackend;  // platform/input_backend.h
+class AudioBackend;  // platform/audio_backend.h
 
 struct Services {
     Clock* clock = nullptr;

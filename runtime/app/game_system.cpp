@@ -248,7 +248,9 @@ void ReleaseCommonUiStep() {}
 void ReleaseAreaMapsStep() {}
 void ClearTextDrawerStep() {}
 // The plane itself comes with the shapes the screens draw; the pool is forgotten now.
-void ReleaseScreenPlaneStep() { GetScreenSystem().ForgetPool(); }
+void ReleaseScreenPlaneStep() {
+    GetScreenSystem().ForgetPool();
+}
 void FreeTextTableStep() {}
 
 #define MORVESSA_STEP(name) \

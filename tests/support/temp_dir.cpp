@@ -6,7 +6,8 @@
 namespace testsupport {
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "morvessa-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "morvessa-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot create a temporary folder");
     }
