@@ -39,18 +39,14 @@ if(MORVESSA_SANITIZE OR MORVESSA_FUZZ)
 endif()
 
 # morvessa_pin_egl_driver(target): links an executable with the eglTerminate wrapper above
-# (a no-op outside the sanitizer builds, and for a target already linked with it).
+# (a no-op outside the sanitizer builds). Every executable under tests/ gets it from
+# tests/CMakeLists.txt; other programs call it themselves.
 function(morvessa_pin_egl_driver target)
     if(NOT TARGET morvessa_egl_terminate_pin)
         return()
     endif()
-    get_target_property(pinned ${target} MORVESSA_EGL_PINNED)
-    if(pinned)
-        return()
-    endif()
     target_link_libraries(${target} PRIVATE morvessa_egl_terminate_pin)
     target_link_options(${target} PRIVATE -Wl,--wrap=eglTerminate)
-    set_target_properties(${target} PROPERTIES MORVESSA_EGL_PINNED ON)
 endfunction()
 
 # morvessa_add_library(name DIR dir [EXCLUDE_DIRS d...] [LIBS l...])
@@ -94,7 +90,6 @@ function(morvessa_add_tests)
             target_link_libraries(${exe} PRIVATE ${ARG_LIBS} morvessa_test_support GTest::gmock
                                                  GTest::gtest_main)
             morvessa_target_options(${exe})
-            morvessa_pin_egl_driver(${exe})
             # Also compiled in, for tests that run outside ctest.
             target_compile_definitions(${exe} PRIVATE
                 MORVESSA_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
@@ -115,7 +110,6 @@ function(morvessa_add_tests)
             target_link_libraries(${exe} PRIVATE ${ARG_LIBS} morvessa_test_support
                                                  benchmark::benchmark_main)
             morvessa_target_options(${exe})
-            morvessa_pin_egl_driver(${exe})
         endforeach()
     endif()
     if(MORVESSA_FUZZ)
@@ -126,7 +120,6 @@ function(morvessa_add_tests)
             target_link_libraries(${exe} PRIVATE ${ARG_LIBS})
             morvessa_target_options(${exe})
             target_link_options(${exe} PRIVATE -fsanitize=fuzzer)
-            morvessa_pin_egl_driver(${exe})
             set(corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus_${stem})
             file(MAKE_DIRECTORY ${corpus})
             add_test(NAME ${exe}

@@ -46,11 +46,8 @@ constexpr BuiltinProgram kBuiltinPrograms[CGraphic::kBuiltinProgramCount] = {
 };
 
 Vector3 Normalised(Vector3 v) {
-    const float len2 = v.x * v.x + v.y * v.y + v.z * v.z;
-    if (len2 == 0.0f)
-        return {0.0f, 0.0f, 0.0f};
-    const float inv = 1.0f / std::sqrt(len2);
-    return {v.x * inv, v.y * inv, v.z * inv};
+    v.Normalize({0.0f, 0.0f, 0.0f});
+    return v;
 }
 
 Vector3 Cross(const Vector3& a, const Vector3& b) {

@@ -147,8 +147,6 @@ void ShaderProgram::Build(std::string_view vertexText, std::string_view fragment
     glapi::UseProgram(program);
     CGraphic::GetInstance().SetCurrentProgram(this);
 
-    uniformSlots_.clear();
-    attributeSlots_.clear();
     for (int i = 0; i < kStandardUniformCount; ++i) {
         auto it = uniformNames_.find(kUniformNames[i]);
         uniformSlots_[i] = it == uniformNames_.end() ? -1 : it->second;
@@ -193,13 +191,11 @@ void ShaderProgram::Build(std::string_view vertexText, std::string_view fragment
 }
 
 int ShaderProgram::GetAttribLocation(int index) const {
-    auto it = attributeSlots_.find(index);
-    return it == attributeSlots_.end() ? -1 : it->second;
+    return index >= 0 && index < kStandardAttributeCount ? attributeSlots_[size_t(index)] : -1;
 }
 
 int ShaderProgram::GetUniformLocation(int index) const {
-    auto it = uniformSlots_.find(index);
-    return it == uniformSlots_.end() ? -1 : it->second;
+    return index >= 0 && index < kStandardUniformCount ? uniformSlots_[size_t(index)] : -1;
 }
 
 bool ShaderProgram::HasUniform(int index) const {

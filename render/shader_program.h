@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <map>
 #include <string>
 #include <string_view>
@@ -79,8 +80,17 @@ private:
     int program_ = -1;
     std::u16string vertexSourceName_;
     std::u16string fragmentSourceName_;
-    std::map<int, int> attributeSlots_;
-    std::map<int, int> uniformSlots_;
+    template <size_t N>
+    static constexpr std::array<int, N> MissingSlots() {
+        std::array<int, N> slots{};
+        slots.fill(-1);
+        return slots;
+    }
+
+    // Locations by standard index, read on every draw; -1 until a build finds the name.
+    std::array<int, kStandardAttributeCount> attributeSlots_ =
+        MissingSlots<kStandardAttributeCount>();
+    std::array<int, kStandardUniformCount> uniformSlots_ = MissingSlots<kStandardUniformCount>();
     std::map<std::string, int> attributeNames_;
     std::map<std::string, int> uniformNames_;
     bool linked_ = false;

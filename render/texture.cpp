@@ -193,19 +193,12 @@ void STextureBase::Release() {
 
 bool CTexture::Decode(uint8_t* data, size_t length, bool createNow) {
     colour.fileCrc = data && length ? Crc32(data, length) : 0;
-    bool ok = false;
-    if (HasPngSignature(data, length)) {
-        ok = FromPng(colour, ownsColourPixels, data, length);
-    } else {
-        DdsImageInfo dds;
-        ReadDds(data, length, &dds);
-        if (dds.width > 0 && dds.height > 0) {
-            ok = FromDds(colour, ownsColourPixels, dds, data, length);
-        } else {
-            GxtImageInfo gxt;
-            ReadGxt(data, length, &gxt);
-            ok = gxt.width > 0 && gxt.height > 0 && FromGxt(*this, gxt, data, length);
-        }
+    // Each kind is known by its magic, so a file the first two refuse can only be a GXT.
+    bool ok = DecodeColourKinds(colour, ownsColourPixels, data, length);
+    if (!ok) {
+        GxtImageInfo gxt;
+        ReadGxt(data, length, &gxt);
+        ok = gxt.width > 0 && gxt.height > 0 && FromGxt(*this, gxt, data, length);
     }
     if (!ok)
         return false;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -16,24 +17,6 @@ namespace {
 
 CMemory* MainPool() {
     return GetMemoryPool(MemoryPool::Main);
-}
-
-void AppendUtf8(std::string* out, uint32_t code) {
-    if (code < 0x80) {
-        out->push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-        out->push_back(static_cast<char>(0xC0 | (code >> 6)));
-        out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-        out->push_back(static_cast<char>(0xE0 | (code >> 12)));
-        out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-        out->push_back(static_cast<char>(0xF0 | (code >> 18)));
-        out->push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
 }
 
 // The folder part of a host path ("." when there is none).
@@ -151,26 +134,13 @@ char16_t* CopyNameToMainPool(const char16_t* name) {
 }
 
 std::string FilePathToHost(const char16_t* name) {
-    std::string out;
     if (name == nullptr) {
-        return out;
+        return {};
     }
-    for (size_t i = 0; name[i] != 0; ++i) {
-        uint32_t unit = static_cast<uint16_t>(name[i]);
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
-            const uint32_t low = static_cast<uint16_t>(name[i + 1]);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-                ++i;
-            } else {
-                unit = 0xFFFD;
-            }
-        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-            unit = 0xFFFD;
-        }
-        // The host treats both separators alike for the program's own paths.
-        AppendUtf8(&out, unit == u'\\' ? u'/' : unit);
-    }
+    std::string out = Utf16ToUtf8(name);
+    // The host treats both separators alike for the program's own paths. A backslash byte
+    // can't be part of a longer UTF-8 sequence, so swapping bytes is safe.
+    std::replace(out.begin(), out.end(), '\\', '/');
     return out;
 }
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/utf8.h"
+
 namespace {
 
 char16_t g_sharedText[kSharedTextBufferUnits];
@@ -563,6 +565,10 @@ std::u16string shift_jis_to_utf_16(const std::string& text) {
         return true;
     });
     return result;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+    return platform::Utf16ToUtf8(text);
 }
 
 char16_t* GetSharedTextBuffer() {

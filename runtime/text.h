@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // UTF-16 text helpers. Every function that writes takes the output's capacity in UTF-16 units
 // (terminator included) and always leaves the output terminated when the capacity is > 0.
@@ -40,6 +41,9 @@ void ToLowerWide(char16_t* text, size_t capacity = kFormatWideCapacity);
 bool ConvertToWide(char16_t* output, size_t capacity, const char* text);
 // The same for strings; never throws for bad input (invalid bytes are substituted).
 std::u16string shift_jis_to_utf_16(const std::string& text);
+
+// UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view text);
 
 // The shared text buffer of the text drawing.
 char16_t* GetSharedTextBuffer();

@@ -210,12 +210,8 @@ public:
             return false;
         }
         platform::audio::PcmFormat& f = source_->format;
-        f.format_tag = platform::audio::kFormatTagPcm;
-        f.channels = static_cast<uint16_t>(info->channels);
-        f.samples_per_second = static_cast<uint32_t>(info->rate);
-        f.bits_per_sample = 16;
-        f.block_align = static_cast<uint16_t>(f.channels * 2);
-        f.avg_bytes_per_second = f.block_align * f.samples_per_second;
+        f = platform::audio::PcmFormat::Integer(static_cast<uint16_t>(info->channels),
+                                                static_cast<uint32_t>(info->rate), 16);
         f.extra_size = 20;
         return true;
     }

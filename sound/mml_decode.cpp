@@ -116,13 +116,7 @@ bool CMmlDecode::Open(const uint8_t* data, uint32_t size) {
     source_->data_size = kMmlBlockBytes;
     source_->position = 0;
     platform::audio::PcmFormat& f = source_->format;
-    f = platform::audio::PcmFormat();
-    f.format_tag = platform::audio::kFormatTagPcm;
-    f.channels = 1;
-    f.samples_per_second = kRate;
-    f.bits_per_sample = 16;
-    f.block_align = 2;
-    f.avg_bytes_per_second = kRate * 2;
+    f = platform::audio::PcmFormat::Integer(1, kRate, 16);
     f.extra_size = 20;
 
     std::memcpy(block_, data, kMmlBlockBytes);

@@ -16,6 +16,18 @@ struct PcmFormat {
     uint16_t bits_per_sample = 0;
     uint16_t extra_size = 0;
 
+    // Integer PCM of this shape, with the block size and byte rate that follow from it.
+    static PcmFormat Integer(uint16_t channels, uint32_t rate, uint16_t bits) {
+        PcmFormat f;
+        f.format_tag = kFormatTagPcm;
+        f.channels = channels;
+        f.samples_per_second = rate;
+        f.bits_per_sample = bits;
+        f.block_align = static_cast<uint16_t>(channels * bits / 8);
+        f.avg_bytes_per_second = f.block_align * rate;
+        return f;
+    }
+
     // Only integer PCM of one or two channels, 8 or 16 bits, is mixed; anything else
     // (compressed tags, odd block sizes, absurd rates) is refused at buffer creation.
     bool IsPlayablePcm() const {

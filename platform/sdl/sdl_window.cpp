@@ -6,39 +6,9 @@
 #include <cmath>
 
 #include "platform/sdl/sdl_key_codes.h"
+#include "platform/utf8.h"
 
 namespace platform::sdl {
-
-std::string Utf8FromUtf16(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 SdlWindow::SdlWindow() {
     const Uint32 type = SDL_RegisterEvents(1);
@@ -68,7 +38,7 @@ int SdlWindow::DisplayIndex() {
 
 bool SdlWindow::CreateWindow(std::u16string_view title, int32_t width, int32_t height) {
     DestroyWindow();
-    const std::string utf8 = Utf8FromUtf16(title);
+    const std::string utf8 = Utf16ToUtf8(title);
     window_ = SDL_CreateWindow(utf8.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     return window_ != nullptr;
@@ -364,8 +334,8 @@ void SdlWindow::Minimize() {
 }
 
 bool SdlWindow::AskYesNo(std::u16string_view caption, std::u16string_view text) {
-    const std::string title = Utf8FromUtf16(caption);
-    const std::string message = Utf8FromUtf16(text);
+    const std::string title = Utf16ToUtf8(caption);
+    const std::string message = Utf16ToUtf8(text);
     // No is the default for both Return and Escape.
     const SDL_MessageBoxButtonData buttons[] = {
         {0, 1, "Yes"},
@@ -387,8 +357,8 @@ bool SdlWindow::AskYesNo(std::u16string_view caption, std::u16string_view text) 
 }
 
 void SdlWindow::ShowMessage(std::u16string_view caption, std::u16string_view text) {
-    const std::string title = Utf8FromUtf16(caption);
-    const std::string message = Utf8FromUtf16(text);
+    const std::string title = Utf16ToUtf8(caption);
+    const std::string message = Utf16ToUtf8(text);
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), message.c_str(), window_);
 }
 

@@ -11,9 +11,6 @@ union SDL_Event;
 
 namespace platform::sdl {
 
-// UTF-8 text of UTF-16 text; unpaired surrogates become U+FFFD.
-std::string Utf8FromUtf16(std::u16string_view text);
-
 // The window on SDL's X11 video driver; EGL draws on its X11 window directly.
 class SdlWindow final : public WindowSystem {
 public:

@@ -14,14 +14,7 @@ using namespace platform::audio;
 namespace {
 
 PcmFormat Pcm(uint16_t channels, uint32_t rate, uint16_t bits = 16) {
-    PcmFormat f;
-    f.format_tag = kFormatTagPcm;
-    f.channels = channels;
-    f.samples_per_second = rate;
-    f.bits_per_sample = bits;
-    f.block_align = static_cast<uint16_t>(channels * bits / 8);
-    f.avg_bytes_per_second = f.block_align * rate;
-    return f;
+    return PcmFormat::Integer(channels, rate, bits);
 }
 
 // Writes s16 samples at the start of the buffer through lock/unlock.

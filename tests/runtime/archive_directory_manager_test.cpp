@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +14,7 @@
 namespace {
 
 using testsupport::Bytes;
+using testsupport::WriteFile;
 
 const auto* const kPoolEnvironment =
     ::testing::AddGlobalTestEnvironment(new testsupport::PoolEnvironment);
@@ -27,12 +27,6 @@ Bytes Archive(uint32_t count) {
         entries.push_back({name, Bytes{static_cast<uint8_t>(i)}});
     }
     return testsupport::ArchiveImage(entries);
-}
-
-void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
 }
 
 class DirectoryManagerTest : public ::testing::Test {

@@ -51,11 +51,7 @@ void RecordEight(uintptr_t a, uintptr_t b, uintptr_t c, uintptr_t d, uintptr_t e
     ++g_ran;
 }
 
-void WaitUntil(const std::atomic<bool>& flag) {
-    for (int i = 0; i < 5000 && !flag; ++i) {
-        std::this_thread::sleep_for(1ms);
-    }
-}
+using testsupport::WaitFor;
 
 TEST_F(AsynTaskTest, PostBeforeInitializeIsRefused) {
     EXPECT_FALSE(CAsynTask::Post(&CountRun, 0));
@@ -76,7 +72,7 @@ TEST_F(AsynTaskTest, AllSlotsTakenRefusesThenAFreedSlotIsReused) {
     g_holding = false;
     g_ran = 0;
     ASSERT_TRUE(CAsynTask::Post(&HoldWorker, 0));  // slot 0 keeps the worker busy
-    WaitUntil(g_holding);
+    WaitFor(g_holding);
     for (uint32_t i = 1; i < CThreadTaskBase::kSlotCount; ++i) {
         ASSERT_TRUE(CAsynTask::Post(&CountRun, 0)) << i;
     }
@@ -98,7 +94,7 @@ TEST_F(AsynTaskTest, TasksRunInSlotOrderWithinAPass) {
     g_holding = false;
     g_order.clear();
     ASSERT_TRUE(CAsynTask::Post(&HoldWorker, 0));
-    WaitUntil(g_holding);
+    WaitFor(g_holding);
     for (uintptr_t tag = 1; tag <= 5; ++tag) {
         ASSERT_TRUE(CAsynTask::Post(AsThreadFunction(&RecordOrder), 1, tag));
     }
@@ -124,7 +120,7 @@ TEST_F(AsynTaskTest, ASlotFreedBehindTheWorkerRunsInTheNextPass) {
     g_secondHolding = false;
     g_order.clear();
     ASSERT_TRUE(CAsynTask::Post(&HoldWorker, 0));  // slot 0
-    WaitUntil(g_holding);
+    WaitFor(g_holding);
     for (uintptr_t tag = 1; tag <= 4; ++tag) {  // slots 1 to 4
         ASSERT_TRUE(CAsynTask::Post(AsThreadFunction(&RecordOrder), 1, tag));
     }
@@ -133,7 +129,7 @@ TEST_F(AsynTaskTest, ASlotFreedBehindTheWorkerRunsInTheNextPass) {
         ASSERT_TRUE(CAsynTask::Post(AsThreadFunction(&RecordOrder), 1, tag));
     }
     g_hold = false;
-    WaitUntil(g_secondHolding);  // the worker is now busy with slot 5
+    WaitFor(g_secondHolding);  // the worker is now busy with slot 5
     ASSERT_TRUE(CAsynTask::Post(AsThreadFunction(&RecordOrder), 1, uintptr_t{100}));  // slot 0
     g_secondHold = false;
     CAsynTask::Finalize();
@@ -162,7 +158,7 @@ TEST_F(AsynTaskTest, FinalizeRunsEveryPostedTaskFirst) {
     g_holding = false;
     g_ran = 0;
     ASSERT_TRUE(CAsynTask::Post(&HoldWorker, 0));
-    WaitUntil(g_holding);
+    WaitFor(g_holding);
     for (int i = 0; i < 50; ++i) {
         ASSERT_TRUE(CAsynTask::Post(&CountRun, 0));
     }

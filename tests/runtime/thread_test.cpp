@@ -29,11 +29,7 @@ public:
     std::atomic<bool> release{false};
 };
 
-void WaitFor(const std::atomic<bool>& flag) {
-    for (int i = 0; i < 5000 && !flag; ++i) {
-        std::this_thread::sleep_for(1ms);
-    }
-}
+using testsupport::WaitFor;
 
 TEST_F(ThreadListTest, AtMostEightLiveThreadsWithSequentialIds) {
     std::vector<std::unique_ptr<HeldBody>> bodies;

@@ -16,17 +16,6 @@ namespace {
 
 using namespace platform::audio;
 
-PcmFormat Format(uint16_t channels, uint32_t rate) {
-    PcmFormat f;
-    f.format_tag = kFormatTagPcm;
-    f.channels = channels;
-    f.samples_per_second = rate;
-    f.bits_per_sample = 16;
-    f.block_align = static_cast<uint16_t>(channels * 2);
-    f.avg_bytes_per_second = f.block_align * rate;
-    return f;
-}
-
 // 40 looping voices: half 48 kHz stereo (no resampling), half 22050 Hz mono (resampled),
 // at assorted volumes and pans.
 void BM_Mixer40Voices(benchmark::State& state) {
@@ -35,7 +24,7 @@ void BM_Mixer40Voices(benchmark::State& state) {
         bool stereo = i % 2 == 0;
         uint32_t rate = stereo ? 48000 : 22050;
         std::vector<int16_t> tone = soundtest::Tone(rate, stereo ? 2 : 1, 200 + 20 * i, rate, 3000);
-        SoundBuffer* b = mixer.CreateBuffer(Format(stereo ? 2 : 1, rate),
+        SoundBuffer* b = mixer.CreateBuffer(PcmFormat::Integer(stereo ? 2 : 1, rate, 16),
                                             static_cast<uint32_t>(tone.size() * 2));
         void* p1;
         uint32_t l1;

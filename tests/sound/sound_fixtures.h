@@ -6,9 +6,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "runtime/archive_directory_manager.h"
+#include "sound/decode.h"
+#include "tools/pack/archive_writer.h"
 #include "tools/soundgen/sound_writer.h"
 
 namespace soundtest {
@@ -41,6 +47,49 @@ inline std::vector<int16_t> Tone(size_t frames, int channels, double hz, long ra
         }
     }
     return v;
+}
+
+using ArchiveEntries = std::vector<std::pair<std::u16string, std::vector<uint8_t>>>;
+
+// Writes `entries` as `dir`/resource/005, works from `dir` from then on (the folder worked
+// from before goes to `*previous`) and starts the archive folder manager afresh over it.
+// False, with nothing changed, when the archive cannot be built.
+inline bool UseSoundArchive(const std::filesystem::path& dir, const ArchiveEntries& entries,
+                            std::filesystem::path* previous) {
+    ArchiveWriter w;
+    for (const auto& [name, bytes] : entries) {
+        if (!w.Add(name, bytes)) {
+            return false;
+        }
+    }
+    std::vector<uint8_t> image;
+    if (!w.Build(&image)) {
+        return false;
+    }
+    std::filesystem::create_directories(dir / "resource");
+    std::ofstream(dir / "resource" / "005", std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()),
+               static_cast<std::streamsize>(image.size()));
+    *previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    CArchiveDirectionManager::GetInstance().Release();
+    CArchiveDirectionManager::GetInstance().Initialize();
+    return true;
+}
+
+// The whole decoded PCM of a sound file, read independently of any voice; false when the
+// decoder does not take the file (`*out` then holds nothing).
+inline bool DecodeAll(const std::vector<uint8_t>& bytes, std::vector<int16_t>* out) {
+    CDecode d;
+    out->clear();
+    if (!d.OpenMemory(bytes.data(), static_cast<uint32_t>(bytes.size()))) {
+        return false;
+    }
+    std::vector<int16_t> buf(2048);
+    for (int32_t n; (n = d.Read(buf.data(), 4096)) > 0;) {
+        out->insert(out->end(), buf.begin(), buf.begin() + n / 2);
+    }
+    return true;
 }
 
 }  // namespace soundtest

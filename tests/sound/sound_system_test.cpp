@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/mixer.h"
@@ -18,9 +19,9 @@
 #include "sound/sound_handle.h"
 #include "sound/sound_resource.h"
 #include "sound/sound_tables.h"
+#include "sound_fixtures.h"
 #include "sound_test_env.h"
 #include "tests/support/temp_dir.h"
-#include "tools/pack/archive_writer.h"
 
 namespace {
 
@@ -36,22 +37,13 @@ protected:
         const char* src = std::getenv("MORVESSA_SOURCE_DIR");
         ASSERT_NE(src, nullptr);
         assets_ = std::filesystem::path(src) / "assets" / "005";
-        ArchiveWriter w;
+        soundtest::ArchiveEntries entries;
         for (const auto& e : std::filesystem::directory_iterator(assets_)) {
             std::u16string name;
             ASSERT_TRUE(Utf8ToUtf16(e.path().filename().string(), &name));
-            ASSERT_TRUE(w.Add(name, ReadFile(e.path())));
+            entries.emplace_back(std::move(name), ReadFile(e.path()));
         }
-        std::vector<uint8_t> image;
-        ASSERT_TRUE(w.Build(&image));
-        std::filesystem::create_directories(dir_.path() / "resource");
-        std::ofstream(dir_.path() / "resource" / "005", std::ios::binary)
-            .write(reinterpret_cast<const char*>(image.data()),
-                   static_cast<std::streamsize>(image.size()));
-        old_cwd_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.path());
-        CArchiveDirectionManager::GetInstance().Release();
-        CArchiveDirectionManager::GetInstance().Initialize();
+        ASSERT_TRUE(soundtest::UseSoundArchive(dir_.path(), entries, &old_cwd_));
 
         previous_ = platform::Current();
         platform::Services s = previous_;
@@ -111,13 +103,8 @@ TEST_F(SoundSystemTest, DemoArchiveLoadsAndPlaysFrameByFrame) {
 
     // The title music is the MML piece: what is heard is its rendered PCM, sample for sample.
     std::vector<uint8_t> mml = ReadFile(assets_ / "bgm_title.mml");
-    CDecode d;
-    ASSERT_TRUE(d.OpenMemory(mml.data(), static_cast<uint32_t>(mml.size())));
     std::vector<int16_t> rendered;
-    std::vector<int16_t> buf(2048);
-    for (int32_t n; (n = d.Read(buf.data(), 4096)) > 0;) {
-        rendered.insert(rendered.end(), buf.begin(), buf.begin() + n / 2);
-    }
+    ASSERT_TRUE(soundtest::DecodeAll(mml, &rendered));
     SoundStateWords state;
     PlayBgm(state, 1.0f, 0);
     for (int f = 0; f < 40; ++f) {

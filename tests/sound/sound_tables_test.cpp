@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,7 +16,6 @@
 #include "sound_fixtures.h"
 #include "sound_test_env.h"
 #include "tests/support/temp_dir.h"
-#include "tools/pack/archive_writer.h"
 
 namespace {
 
@@ -48,24 +46,6 @@ protected:
             CArchiveDirectionManager::GetInstance().Release();
             std::filesystem::current_path(old_cwd_);
         }
-    }
-
-    // Writes resource/005 with these entries into a fresh folder and works from there.
-    void MakeArchive(const std::vector<std::pair<std::u16string, std::vector<uint8_t>>>& entries) {
-        ArchiveWriter w;
-        for (const auto& [name, bytes] : entries) {
-            ASSERT_TRUE(w.Add(name, bytes));
-        }
-        std::vector<uint8_t> image;
-        ASSERT_TRUE(w.Build(&image));
-        std::filesystem::create_directories(dir_.path() / "resource");
-        std::ofstream(dir_.path() / "resource" / "005", std::ios::binary)
-            .write(reinterpret_cast<const char*>(image.data()),
-                   static_cast<std::streamsize>(image.size()));
-        old_cwd_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.path());
-        CArchiveDirectionManager::GetInstance().Release();
-        CArchiveDirectionManager::GetInstance().Initialize();
     }
 
     // The start-up steps of the sound system.
@@ -113,14 +93,17 @@ TEST_F(SoundTablesTest, NamesComeThroughOneScratchString) {
 
 TEST_F(SoundTablesTest, StartUpLoadsEveryEffectAsTheResidentSet) {
     std::vector<uint8_t> wav = soundtest::MakeWav(std::vector<int16_t>(800, 1000), 1, 48000);
-    MakeArchive({
-        {u"se.dat", Table({u"a.wav", u"", u"missing.wav", u"b.wav"})},
-        {u"bgm.dat", Table({u"m1.ogg", u"m2.wav", u""})},
-        {u"a.wav", wav},
-        {u"b.wav", wav},
-        {u"m1.ogg", soundtest::EncodeOgg(soundtest::Tone(24000, 2, 220, 48000), 2, 48000, {})},
-        {u"m2.wav", wav},
-    });
+    ASSERT_TRUE(soundtest::UseSoundArchive(
+        dir_.path(),
+        {
+            {u"se.dat", Table({u"a.wav", u"", u"missing.wav", u"b.wav"})},
+            {u"bgm.dat", Table({u"m1.ogg", u"m2.wav", u""})},
+            {u"a.wav", wav},
+            {u"b.wav", wav},
+            {u"m1.ogg", soundtest::EncodeOgg(soundtest::Tone(24000, 2, 220, 48000), 2, 48000, {})},
+            {u"m2.wav", wav},
+        },
+        &old_cwd_));
     StartUp();
     CSoundResourceManager& m = CSoundResourceManager::GetInstance();
     EXPECT_EQ(GetSeCount(), 4);
@@ -199,7 +182,7 @@ TEST_F(SoundTablesTest, StartUpLoadsEveryEffectAsTheResidentSet) {
 }
 
 TEST_F(SoundTablesTest, MissingTablesLeaveEverythingEmpty) {
-    MakeArchive({{u"other.bin", {1, 2, 3}}});
+    ASSERT_TRUE(soundtest::UseSoundArchive(dir_.path(), {{u"other.bin", {1, 2, 3}}}, &old_cwd_));
     StartUp();
     EXPECT_EQ(GetSeCount(), 0);
     EXPECT_EQ(GetBgmCount(), 0);

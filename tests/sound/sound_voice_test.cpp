@@ -85,13 +85,8 @@ std::vector<int16_t> Ramp(size_t n) {
 
 // The whole decoded PCM of a stream, read independently.
 std::vector<int16_t> DecodeAll(const std::vector<uint8_t>& bytes) {
-    CDecode d;
-    EXPECT_TRUE(d.OpenMemory(bytes.data(), static_cast<uint32_t>(bytes.size())));
     std::vector<int16_t> out;
-    std::vector<int16_t> buf(2048);
-    for (int32_t n; (n = d.Read(buf.data(), 4096)) > 0;) {
-        out.insert(out.end(), buf.begin(), buf.begin() + n / 2);
-    }
+    EXPECT_TRUE(soundtest::DecodeAll(bytes, &out));
     return out;
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -28,6 +29,12 @@ inline bool WaitFor(const std::function<bool()>& done,
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+// The same for a flag another thread raises.
+inline bool WaitFor(const std::atomic<bool>& flag,
+                    std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    return WaitFor([&flag] { return flag.load(); }, limit);
 }
 
 // Small pools and the thread list, fresh for every test. At the end every thread record

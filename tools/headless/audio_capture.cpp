@@ -84,11 +84,11 @@ void WavWriter::Append(const int16_t* stereo, size_t frames, int rate) {
     if (rate_ == 0) {
         rate_ = rate;
     }
-    std::vector<uint8_t> bytes(frames * 4);
+    block_.resize(frames * 4);
     for (size_t i = 0; i < frames * 2; ++i) {
-        Put16(&bytes[2 * i], static_cast<uint16_t>(stereo[i]));
+        Put16(&block_[2 * i], static_cast<uint16_t>(stereo[i]));
     }
-    failed_ = std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size();
+    failed_ = std::fwrite(block_.data(), 1, block_.size(), file_) != block_.size();
     frames_ += frames;
 }
 

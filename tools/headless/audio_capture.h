@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tools/headless/headless_options.h"
 #include "tools/headless/headless_runner.h"
@@ -34,6 +35,7 @@ private:
     uint64_t frames_ = 0;
     int rate_ = 0;
     bool failed_ = false;
+    std::vector<uint8_t> block_;  // one frame's samples as file bytes, kept between frames
 };
 
 // The --audio-wav option: everything the game plays goes to the WAV file.

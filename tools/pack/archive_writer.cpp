@@ -96,36 +96,6 @@ bool Utf8ToUtf16(std::string_view text, std::u16string* out) {
     return true;
 }
 
-std::string Utf16ToUtf8(std::u16string_view text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t code = text[i];
-        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (code >= 0xD800 && code <= 0xDFFF) {
-            code = 0xFFFD;
-        }
-        if (code < 0x80) {
-            out.push_back(static_cast<char>(code));
-        } else if (code < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else if (code < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        }
-    }
-    return out;
-}
-
 std::vector<uint8_t> MakeZipLocalRecord(std::span<const uint8_t> data,
                                         const ZipRecordOptions& options) {
     std::vector<uint8_t> payload;
@@ -158,13 +128,10 @@ bool ArchiveWriter::Add(std::u16string name, std::vector<uint8_t> data, bool zip
     if (name.empty()) {
         return false;
     }
-    const uint32_t hash = ArchiveNameHash(name.c_str());
-    const uint32_t crc = ArchiveNameCrc(name.c_str());
-    for (const Entry& entry : entries_) {
-        if (ArchiveNameHash(entry.name.c_str()) == hash &&
-            ArchiveNameCrc(entry.name.c_str()) == crc) {
-            return false;
-        }
+    const uint64_t key =
+        uint64_t{ArchiveNameHash(name.c_str())} << 32 | ArchiveNameCrc(name.c_str());
+    if (!keys_.insert(key).second) {
+        return false;
     }
     entries_.push_back(Entry{std::move(name), std::move(data), zip});
     return true;

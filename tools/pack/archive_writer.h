@@ -10,12 +10,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
+
+#include "runtime/text.h"
 
 // UTF-8 to UTF-16; false for malformed UTF-8 (overlong forms, surrogates, bad bytes).
 bool Utf8ToUtf16(std::string_view text, std::u16string* out);
-// UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
-std::string Utf16ToUtf8(std::u16string_view text);
 
 struct ZipRecordOptions {
     // The name stored in the record (the lookup never reads it).
@@ -54,4 +55,7 @@ public:
 
 private:
     std::vector<Entry> entries_;
+    // Hash and CRC (hash in the high half) of every entry added, so a clash is found without
+    // hashing every earlier name again.
+    std::unordered_set<uint64_t> keys_;
 };

@@ -1,4 +1,5 @@
 #include "platform/sdl/sdl_window.h"
+#include "platform/utf8.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -148,11 +149,11 @@ TEST_F(SdlTranslateTest, MouseButtonsAndWheelUseTheWindowsNumbering) {
 }
 
 TEST(SdlText, Utf16BecomesUtf8) {
-    EXPECT_EQ(platform::sdl::Utf8FromUtf16(u"Morvessa"), "Morvessa");
-    EXPECT_EQ(platform::sdl::Utf8FromUtf16(u"\u00e9\u3042\U0001F600"),
+    EXPECT_EQ(platform::Utf16ToUtf8(u"Morvessa"), "Morvessa");
+    EXPECT_EQ(platform::Utf16ToUtf8(u"\u00e9\u3042\U0001F600"),
               "\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80");
     const char16_t lone[] = {0xD800, u'a', 0};
-    EXPECT_EQ(platform::sdl::Utf8FromUtf16(lone),
+    EXPECT_EQ(platform::Utf16ToUtf8(lone),
               "\xEF\xBF\xBD"
               "a");
 }
