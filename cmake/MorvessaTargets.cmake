@@ -74,18 +74,46 @@ function(morvessa_add_library name)
     morvessa_target_options(${name})
 endfunction()
 
+# morvessa_test_sources(out suffix): the files named *<suffix> below the current folder,
+# leaving out every sub-folder that has a CMakeLists.txt of its own (it registers them).
+function(morvessa_test_sources out suffix)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*${suffix}")
+    file(GLOB_RECURSE lists CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt")
+    foreach(list ${lists})
+        get_filename_component(owned ${list} DIRECTORY)
+        list(FILTER found EXCLUDE REGEX "^${owned}/")
+    endforeach()
+    set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# morvessa_test_name(out prefix src label): prefix_label_[sub_folder_]stem, so that files of
+# the same name in two sub-folders still make two programs.
+function(morvessa_test_name out prefix src label)
+    get_filename_component(stem ${src} NAME_WE)
+    get_filename_component(dir ${src} DIRECTORY)
+    file(RELATIVE_PATH sub "${CMAKE_CURRENT_SOURCE_DIR}" "${dir}")
+    set(name ${prefix}_${label})
+    if(sub)
+        string(REPLACE "/" "_" sub "${sub}")
+        set(name ${name}_${sub})
+    endif()
+    set(${out} ${name}_${stem} PARENT_SCOPE)
+endfunction()
+
 # morvessa_add_tests(LABEL label [LIBS l...])
-# In a tests/<folder>/CMakeLists.txt: every *_test.cpp becomes one GoogleTest executable,
-# every *_bench.cpp a benchmark executable and every *_fuzz.cpp a libFuzzer target.
+# In a tests/<folder>/CMakeLists.txt: every *_test.cpp below the folder becomes one GoogleTest
+# executable, every *_bench.cpp a benchmark executable and every *_fuzz.cpp a libFuzzer
+# target. tests/CMakeLists.txt refuses a tree where some such file is registered by no folder.
 function(morvessa_add_tests)
     cmake_parse_arguments(ARG "" "LABEL" "LIBS" ${ARGN})
-    file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
-    file(GLOB benches CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_bench.cpp")
-    file(GLOB fuzzers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_fuzz.cpp")
+    morvessa_test_sources(tests "_test.cpp")
+    morvessa_test_sources(benches "_bench.cpp")
+    morvessa_test_sources(fuzzers "_fuzz.cpp")
+    set_property(GLOBAL APPEND PROPERTY MORVESSA_REGISTERED_TEST_SOURCES
+                 ${tests} ${benches} ${fuzzers})
     if(MORVESSA_TESTS)
         foreach(src ${tests})
-            get_filename_component(stem ${src} NAME_WE)
-            set(exe test_${ARG_LABEL}_${stem})
+            morvessa_test_name(exe test ${src} ${ARG_LABEL})
             add_executable(${exe} ${src})
             target_link_libraries(${exe} PRIVATE ${ARG_LIBS} morvessa_test_support GTest::gmock
                                                  GTest::gtest_main)
@@ -104,8 +132,7 @@ function(morvessa_add_tests)
     endif()
     if(MORVESSA_BENCH)
         foreach(src ${benches})
-            get_filename_component(stem ${src} NAME_WE)
-            set(exe bench_${ARG_LABEL}_${stem})
+            morvessa_test_name(exe bench ${src} ${ARG_LABEL})
             add_executable(${exe} ${src})
             target_link_libraries(${exe} PRIVATE ${ARG_LIBS} morvessa_test_support
                                                  benchmark::benchmark_main)
@@ -114,8 +141,8 @@ function(morvessa_add_tests)
     endif()
     if(MORVESSA_FUZZ)
         foreach(src ${fuzzers})
+            morvessa_test_name(exe fuzz ${src} ${ARG_LABEL})
             get_filename_component(stem ${src} NAME_WE)
-            set(exe fuzz_${ARG_LABEL}_${stem})
             add_executable(${exe} ${src})
             target_link_libraries(${exe} PRIVATE ${ARG_LIBS})
             morvessa_target_options(${exe})

@@ -238,6 +238,10 @@ void CGraphic::SetScreenSize(float W, float H, float w, float h, float sx, float
         screenCamera_->Update();
 }
 
+void CGraphic::Flush() {
+    glFlush();
+}
+
 void CGraphic::Clear() {
     glapi::Disable(GL_SCISSOR_TEST);
     const GLint x = TruncateToPixels(viewportX_), y = TruncateToPixels(viewportY_);

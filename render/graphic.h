@@ -72,6 +72,8 @@ public:
     void Shutdown();
     // Clears the whole window (bars included), keeping the cached depth state.
     void Clear();
+    // Hands the frame's queued drawing to the driver before the buffers are swapped.
+    void Flush();
     // Letterboxes the logical area w x h into the W x H window and rewrites both cameras.
     // Ignored before Startup, for an empty window or area (a minimised window) and for sizes
     // that are not finite.

@@ -5,8 +5,8 @@
 #include <iostream>
 #include <system_error>
 
+#include "app/app.h"
 #include "platform/headless/headless_services.h"
-#include "runtime/app/app.h"
 #include "tools/headless/audio_capture.h"
 #include "tools/headless/frame_capture.h"
 #include "tools/headless/input_timeline.h"

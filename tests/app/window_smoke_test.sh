@@ -11,7 +11,7 @@ export XDG_RUNTIME_DIR="$work/run"
 export GAME="$game"
 cd "$work/game"
 
-exec "$(dirname "$0")/../../support/run_under_xvfb.sh" bash -c '
+exec "$(dirname "$0")/../support/run_under_xvfb.sh" bash -c '
 set -u
 "$GAME" &
 pid=$!

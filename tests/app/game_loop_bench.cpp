@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "app/app.h"
 #include "platform/headless/headless_services.h"
-#include "runtime/app/app.h"
 
 namespace {
 

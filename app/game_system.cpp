@@ -1,4 +1,4 @@
-#include "runtime/app/game_system.h"
+#include "app/game_system.h"
 
 #include "render/graphic.h"
 #include "render/render_context.h"

@@ -1,6 +1,6 @@
 // Program entry of the game.
+#include "app/app.h"
 #include "platform/sdl/sdl_services.h"
-#include "runtime/app/app.h"
 
 int main() {
     platform::sdl::SdlServices services;

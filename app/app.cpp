@@ -1,12 +1,10 @@
-#include "runtime/app/app.h"
+#include "app/app.h"
 
-#include <GLES2/gl2.h>
-
+#include "app/game_system.h"
 #include "platform/services.h"
 #include "platform/window_system.h"
 #include "render/graphic.h"
 #include "runtime/achievements.h"
-#include "runtime/app/game_system.h"
 #include "ui/screen_system.h"
 
 App::App(const WindowSettings& settings) : CApplication(settings) {}
@@ -35,7 +33,7 @@ void App::Render() {
     }
     graphic.Clear();
     GetScreenSystem().Draw();
-    glFlush();
+    graphic.Flush();
 }
 
 void App::ResizeScreen(float width, float height) {

@@ -1,4 +1,4 @@
-#include "runtime/app/game_system.h"
+#include "app/game_system.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/app.h"
 #include "platform/headless/headless_services.h"
 #include "runtime/achievements.h"
-#include "runtime/app/app.h"
 #include "runtime/file_base.h"
 #include "runtime/input_state.h"
 #include "runtime/loader_queue.h"

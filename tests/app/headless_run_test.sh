@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# morvessa-headless runs 300 frames in an empty working folder and writes the last one as PNG.
+# morvessa-headless runs 300 frames in an empty working folder and writes the last one as PNG;
+# on the packed demo data its graphics device must come up.
 set -euo pipefail
 tool="$1"
+demo="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/game"
@@ -15,8 +17,10 @@ if [ "$header" != "$expected" ]; then
     echo "unexpected PNG header $header"; exit 1
 fi
 # The state report stands after the run, one line per value.
-state="$("$tool" --frames 3 --workdir "$work/game" --print-state 2>/dev/null)"
-echo "$state" | grep -qx "state graphic.ready=[01]" || { echo "no state report: $state"; exit 1; }
+mkdir "$work/demo"
+cp -r "$demo/resource" "$work/demo/"
+state="$("$tool" --frames 3 --workdir "$work/demo" --print-state 2>/dev/null)"
+echo "$state" | grep -qx "state graphic.ready=1" || { echo "graphics not ready: $state"; exit 1; }
 # A bad option is refused.
 if "$tool" --frames 0 2>/dev/null; then
     echo "--frames 0 was accepted"; exit 1
