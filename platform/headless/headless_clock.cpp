@@ -28,6 +28,20 @@ bool HeadlessClock::RequestTimerResolution(uint32_t milliseconds) {
     return true;
 }
 
+LocalDateTime HeadlessClock::LocalTime() {
+    std::lock_guard<std::mutex> guard(local_time_lock_);
+    return local_time_;
+}
+
+uint32_t HeadlessClock::SeedSeconds() {
+    return seed_seconds_.load();
+}
+
+void HeadlessClock::SetLocalTime(const LocalDateTime& time) {
+    std::lock_guard<std::mutex> guard(local_time_lock_);
+    local_time_ = time;
+}
+
 void HeadlessClock::SetFrequency(int64_t counts_per_second, bool available) {
     frequency_.store(counts_per_second);
     frequency_available_.store(available);

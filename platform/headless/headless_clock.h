@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "platform/clock.h"
 
@@ -14,11 +15,15 @@ class HeadlessClock final : public Clock {
 public:
     static constexpr int64_t kDefaultFrequency = 1'000'000;  // counts per second
     static constexpr int64_t kDefaultReadStep = 50;          // counts per read
+    static constexpr uint32_t kDefaultSeedSeconds = 1;
+    static constexpr LocalDateTime kDefaultLocalTime{2026, 1, 1, 12, 0, 0};
 
     int64_t Counter() override;
     bool Frequency(int64_t& counts_per_second) override;
     void SleepMs(uint32_t milliseconds) override;
     bool RequestTimerResolution(uint32_t milliseconds) override;
+    LocalDateTime LocalTime() override;
+    uint32_t SeedSeconds() override;
 
     // Test controls.
     void SetFrequency(int64_t counts_per_second, bool available = true);
@@ -28,6 +33,8 @@ public:
     int64_t Peek() const { return counter_.load(); }
     int64_t slept_ms() const { return slept_ms_.load(); }
     uint32_t requested_resolution() const { return requested_resolution_.load(); }
+    void SetLocalTime(const LocalDateTime& time);
+    void SetSeedSeconds(uint32_t seconds) { seed_seconds_.store(seconds); }
 
 private:
     std::atomic<int64_t> counter_{0};
@@ -36,6 +43,9 @@ private:
     std::atomic<int64_t> read_step_{kDefaultReadStep};
     std::atomic<int64_t> slept_ms_{0};
     std::atomic<uint32_t> requested_resolution_{0};
+    std::atomic<uint32_t> seed_seconds_{kDefaultSeedSeconds};
+    mutable std::mutex local_time_lock_;
+    LocalDateTime local_time_{kDefaultLocalTime};
 };
 
 }  // namespace platform::headless

@@ -12,6 +12,8 @@ public:
     void SleepMs(uint32_t milliseconds) override;
     // Sleeps are already fine-grained here; nothing to ask for.
     bool RequestTimerResolution(uint32_t milliseconds) override;
+    LocalDateTime LocalTime() override;
+    uint32_t SeedSeconds() override;
 };
 
 }  // namespace platform::sdl
