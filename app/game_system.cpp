@@ -31,8 +31,10 @@ GameSystemStartup g_startup;
 
 // ---- Start-up steps ----
 
-void SeedRandomWithAddressStep() {
-    SeedRandomFromAddress();
+// Draws made before the game starts (sounds decoded at load) come from a pinned seed as
+// well; StartGame reseeds from the same clock.
+void SeedRandomAtStartUpStep() {
+    SeedRandom();
 }
 // A pool that cannot be carved leaves that service empty; start-up goes on.
 void InitializeMemoryPoolsStep() {
@@ -259,7 +261,7 @@ void FreeTextTableStep() {}
     }
 
 constexpr GameSystemStep kInitializeSteps[] = {
-    MORVESSA_STEP(SeedRandomWithAddressStep),
+    MORVESSA_STEP(SeedRandomAtStartUpStep),
     MORVESSA_STEP(InitializeMemoryPoolsStep),
     MORVESSA_STEP(InitializeTrigTablesStep),
     MORVESSA_STEP(InitializeArchiveCacheStep),

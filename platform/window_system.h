@@ -40,7 +40,7 @@ enum class EventType : uint8_t {
     Wake,
 };
 
-// The modifier keys as they stand when the event is handed out.
+// The modifier keys as they stood when the key event happened.
 struct KeyFlags {
     bool alt = false;
     bool ctrl = false;

@@ -1,6 +1,7 @@
 #include "runtime/random.h"
 
-#include <ctime>
+#include "platform/clock.h"
+#include "platform/services.h"
 
 namespace {
 
@@ -11,13 +12,6 @@ constexpr uint32_t kUpperMask = 0x80000000u;
 constexpr uint32_t kLowerMask = 0x7fffffffu;
 
 CRandBase g_random;
-
-// A value that changes from run to run (address-space layout): where a local lives.
-uint32_t AddressSeed() {
-    volatile int marker = 0;
-    const uintptr_t address = reinterpret_cast<uintptr_t>(&marker);
-    return static_cast<uint32_t>(address ^ (address >> 32));
-}
 
 }  // namespace
 
@@ -67,16 +61,12 @@ CRandBase& GetRandom() {
     return g_random;
 }
 
-void SeedRandomFromAddress() {
-    g_random.Seed(AddressSeed());
-}
-
+// Every seed comes from the clock service: a seed of the wall clock or of an address read
+// here would make headless replays draw differently from run to run. A seed of 0 is taken as
+// it is; it starts a sequence like any other.
 void SeedRandom() {
-    uint32_t seed = static_cast<uint32_t>(static_cast<uint64_t>(std::time(nullptr)));
-    if (seed == 0) {
-        seed = AddressSeed();
-    }
-    g_random.Seed(seed);
+    platform::Clock* clock = platform::Current().clock;
+    g_random.Seed(clock != nullptr ? clock->SeedSeconds() : CRandBase::kDefaultSeed);
 }
 
 float RandomFloat() {

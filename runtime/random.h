@@ -29,9 +29,9 @@ private:
 
 // The program's generator.
 CRandBase& GetRandom();
-// Seeds the global generator with a value that changes from run to run (start-up).
-void SeedRandomFromAddress();
-// Reseeds the global generator from the clock (low 32 bits of the time in seconds).
+// Reseeds the global generator with the clock service's seed seconds (the low 32 bits of the
+// wall clock in a real run, a fixed value headless), so a replay repeats its draws. With no
+// clock service installed it takes the standard default seed.
 void SeedRandom();
 // A float in [0, 1): the top 24 bits of one draw times 2^-24.
 float RandomFloat();

@@ -10,7 +10,7 @@ packages=(
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri mesa-utils-bin
     libpng-dev zlib1g-dev libogg-dev libvorbis-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth x11-utils
+    xvfb xauth x11-utils xdotool
 )
 
 missing=()

@@ -64,16 +64,17 @@ bool SdlWindow::PollEvent(Event& event) {
 
 namespace {
 
-KeyFlags CurrentKeyFlags() {
-    const SDL_Keymod mods = SDL_GetModState();
-    int count = 0;
-    const Uint8* keys = SDL_GetKeyboardState(&count);
+// The flags a key event had when it happened. SDL's keyboard state has moved on by the time a
+// queued event is taken (a fast Alt+Return arrives as Alt down, Return down, Alt up, Return up
+// at once), so the modifiers come from the event's own state, which includes the event's own
+// key while it is down, and Tab from the key events seen before it.
+KeyFlags KeyEventFlags(Uint16 mods, bool tab_down) {
     KeyFlags flags;
     flags.alt = (mods & KMOD_ALT) != 0;
     flags.ctrl = (mods & KMOD_CTRL) != 0;
     flags.shift = (mods & KMOD_SHIFT) != 0;
     flags.windows = (mods & KMOD_GUI) != 0;
-    flags.tab = keys != nullptr && SDL_SCANCODE_TAB < count && keys[SDL_SCANCODE_TAB] != 0;
+    flags.tab = tab_down;
     return flags;
 }
 
@@ -141,7 +142,12 @@ bool SdlWindow::Translate(const SDL_Event& sdl_event, Event& event) {
         case SDL_KEYUP:
             event.type = sdl_event.type == SDL_KEYDOWN ? EventType::KeyDown : EventType::KeyUp;
             event.key = DikFromScancode(sdl_event.key.keysym.scancode);
-            event.flags = CurrentKeyFlags();
+            // SDL releases every held key with a key-up when the window loses the keyboard,
+            // so a Tab held through Alt+Tab does not stay down here.
+            if (sdl_event.key.keysym.scancode == SDL_SCANCODE_TAB) {
+                tab_down_ = sdl_event.type == SDL_KEYDOWN;
+            }
+            event.flags = KeyEventFlags(sdl_event.key.keysym.mod, tab_down_);
             event.repeat = sdl_event.key.repeat != 0;
             return true;
         case SDL_MOUSEWHEEL: {

@@ -47,7 +47,8 @@ public:
 
     SDL_Window* sdl_window() const { return window_; }
 
-    // The host event of an SDL event; false for events the game has no use for.
+    // The host event of an SDL event; false for events the game has no use for. Key events
+    // are taken in the order they happened: each carries the flags it had then.
     bool Translate(const SDL_Event& sdl_event, Event& event);
 
 private:
@@ -62,6 +63,7 @@ private:
 
     SDL_Window* window_ = nullptr;
     uint32_t wake_event_type_ = 0;
+    bool tab_down_ = false;  // Tab as the key events translated so far leave it
     InstanceLock instance_lock_;
 };
 

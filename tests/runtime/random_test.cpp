@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 #include <vector>
+
+#include "platform/headless/headless_services.h"
+#include "platform/services.h"
 
 namespace {
 
@@ -77,12 +81,44 @@ TEST(RandomTest, ConcurrentDrawsMatchOneSequence) {
     EXPECT_EQ(seen, expected);
 }
 
-TEST(RandomTest, ClockAndAddressSeedsWork) {
-    SeedRandomFromAddress();
+// The first draws of a generator seeded directly with `seed`.
+std::vector<uint32_t> ReferenceDraws(uint32_t seed) {
+    CRandBase reference;
+    reference.Seed(seed);
+    std::vector<uint32_t> draws;
+    for (int i = 0; i < 8; ++i) {
+        draws.push_back(reference.GenRand());
+    }
+    return draws;
+}
+
+std::vector<uint32_t> GlobalDraws() {
+    std::vector<uint32_t> draws;
+    for (int i = 0; i < 8; ++i) {
+        draws.push_back(GetRandom().GenRand());
+    }
+    return draws;
+}
+
+TEST(RandomTest, ReseedingTakesTheClockServicesSeedSeconds) {
+    platform::headless::HeadlessServices services;
+    services.Install();
+    for (const uint32_t seconds : {0u, 1u, 1767268800u, 0xffffffffu}) {
+        services.clock().SetSeedSeconds(seconds);
+        GetRandom().Seed(12345);  // whatever came before is replaced
+        GetRandom().GenRand();
+        SeedRandom();
+        EXPECT_EQ(GlobalDraws(), ReferenceDraws(seconds)) << "seed seconds " << seconds;
+    }
+}
+
+TEST(RandomTest, ReseedingWithoutAClockTakesTheDefaultSeed) {
+    const platform::Services saved = platform::Current();
+    platform::Install(platform::Services{});
+    GetRandom().Seed(12345);
     SeedRandom();
-    const float f = RandomFloat();
-    EXPECT_GE(f, 0.0f);
-    EXPECT_LT(f, 1.0f);
+    EXPECT_EQ(GlobalDraws(), ReferenceDraws(CRandBase::kDefaultSeed));
+    platform::Install(saved);
 }
 
 }  // namespace

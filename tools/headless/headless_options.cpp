@@ -61,6 +61,53 @@ bool ParseSoundCue(std::string_view text, SoundCue::Kind kind, std::vector<Sound
     return true;
 }
 
+bool ParseSeed(std::string_view text, std::optional<uint32_t>& seed) {
+    int64_t value = 0;
+    if (!ParseInt(text, value) || value < 0 || value > UINT32_MAX) {
+        return false;
+    }
+    seed = static_cast<uint32_t>(value);
+    return true;
+}
+
+// Exactly `digits` decimal digits, no sign.
+bool ParseDigits(std::string_view text, size_t digits, int32_t& value) {
+    int64_t wide = 0;
+    if (text.size() != digits || text.front() < '0' || text.front() > '9' ||
+        !ParseInt(text, wide)) {
+        return false;
+    }
+    value = static_cast<int32_t>(wide);
+    return true;
+}
+
+bool IsLeapYear(int32_t year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+// "YYYY-MM-DDThh:mm", a real calendar date; the seconds are 0.
+bool ParseLocalTime(std::string_view text, std::optional<platform::LocalDateTime>& time) {
+    platform::LocalDateTime t;
+    if (text.size() != 16 || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
+        text[13] != ':' || !ParseDigits(text.substr(0, 4), 4, t.year) ||
+        !ParseDigits(text.substr(5, 2), 2, t.month) || !ParseDigits(text.substr(8, 2), 2, t.day) ||
+        !ParseDigits(text.substr(11, 2), 2, t.hour) ||
+        !ParseDigits(text.substr(14, 2), 2, t.minute)) {
+        return false;
+    }
+    constexpr int32_t kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (t.year < 1 || t.month < 1 || t.month > 12 || t.hour > 23 || t.minute > 59) {
+        return false;
+    }
+    const int32_t days = kDaysInMonth[t.month - 1] + (t.month == 2 && IsLeapYear(t.year) ? 1 : 0);
+    if (t.day < 1 || t.day > days) {
+        return false;
+    }
+    t.second = 0;
+    time = t;
+    return true;
+}
+
 const std::vector<OptionRow>& Rows() {
     static const std::vector<OptionRow> rows = {
         {"--frames", "N", "frames to run (default 300)",
@@ -109,6 +156,10 @@ const std::vector<OptionRow>& Rows() {
          [](std::string_view v, HeadlessOptions& o) {
              return ParseSoundCue(v, SoundCue::Kind::Se, o.sound_cues);
          }},
+        {"--seed", "N", "seed seconds the clock gives the random generator (0 to 4294967295)",
+         [](std::string_view v, HeadlessOptions& o) { return ParseSeed(v, o.seed_seconds); }},
+        {"--date", "YYYY-MM-DDThh:mm", "local date and time the clock shows, e.g. 2026-01-01T12:00",
+         [](std::string_view v, HeadlessOptions& o) { return ParseLocalTime(v, o.local_time); }},
         {"--print-state", "", "after the last frame, prints \"state NAME=VALUE\" lines",
          [](std::string_view, HeadlessOptions& o) {
              o.print_state = true;

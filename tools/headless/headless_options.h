@@ -3,12 +3,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/clock.h"
 
 namespace headless {
 
@@ -35,6 +38,9 @@ struct HeadlessOptions {
     std::filesystem::path audio_wav;       // empty: no audio capture
     std::vector<SoundCue> sound_cues;      // in the order given
     bool print_state = false;              // state lines after the last frame
+    // What the clock service answers; unset: the headless clock's own fixed values.
+    std::optional<uint32_t> seed_seconds;
+    std::optional<platform::LocalDateTime> local_time;
     bool help = false;
 };
 

@@ -166,6 +166,12 @@ RunSummary RunHeadless(const HeadlessOptions& options) {
 
     platform::headless::HeadlessServices services;
     services.window().SetDesktopSize({options.desktop_width, options.desktop_height});
+    if (options.seed_seconds) {
+        services.clock().SetSeedSeconds(*options.seed_seconds);
+    }
+    if (options.local_time) {
+        services.clock().SetLocalTime(*options.local_time);
+    }
     for (auto& extension : extensions) {
         if (!extension->Start(services, summary.error)) {
             return summary;

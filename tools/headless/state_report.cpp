@@ -1,8 +1,12 @@
 #include "tools/headless/state_report.h"
 
+#include <cstdio>
 #include <vector>
 
+#include "platform/clock.h"
+#include "platform/services.h"
 #include "render/graphic.h"
+#include "runtime/random.h"
 
 namespace headless {
 
@@ -30,10 +34,31 @@ std::string GraphicProgramIds() {
     return ids;
 }
 
+// The generator's next output: every draw the run made and the seed it started from show
+// in it. Drawing it here changes nothing the run still uses.
+std::string RandomNext() {
+    return std::to_string(GetRandom().GenRand());
+}
+
+// The local time the game's clock service shows, as "YYYY-MM-DDThh:mm:ss".
+std::string ClockLocalTime() {
+    platform::Clock* clock = platform::Current().clock;
+    if (clock == nullptr) {
+        return "none";
+    }
+    const platform::LocalDateTime t = clock->LocalTime();
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day,
+                  t.hour, t.minute, t.second);
+    return text;
+}
+
 constexpr StateQuery kQueries[] = {
     {"graphic.ready", GraphicReady},
     {"graphic.programs", GraphicProgramCount},
     {"graphic.program_ids", GraphicProgramIds},
+    {"random.next", RandomNext},
+    {"clock.local_time", ClockLocalTime},
     // ---- Queries of further subsystems: one row each, here. ----
 };
 

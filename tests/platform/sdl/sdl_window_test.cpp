@@ -4,6 +4,9 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+
 #include "platform/sdl/sdl_instance_lock.h"
 #include "platform/sdl/sdl_key_codes.h"
 #include "runtime/os_window.h"
@@ -82,6 +85,101 @@ TEST_F(SdlTranslateTest, KeysCarryTheFullTableCodeAndTheRepeatFlag) {
     EXPECT_EQ(event_.type, EventType::KeyDown);
     EXPECT_EQ(event_.key, 0x9Cu);  // the window filters it to Enter
     EXPECT_TRUE(event_.repeat);
+}
+
+SDL_Event KeyEvent(Uint32 type, SDL_Scancode scancode, Uint16 mods) {
+    SDL_Event key{};
+    key.type = type;
+    key.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    key.key.keysym.scancode = scancode;
+    key.key.keysym.mod = mods;
+    return key;
+}
+
+std::string FlagText(const platform::KeyFlags& f) {
+    return std::string(f.alt ? "A" : "-") + (f.ctrl ? "C" : "-") + (f.shift ? "S" : "-") +
+           (f.windows ? "W" : "-") + (f.tab ? "T" : "-");
+}
+
+TEST_F(SdlTranslateTest, KeyFlagsComeFromTheEventsOwnModifiers) {
+    // SDL's live state says otherwise: a queued event keeps the modifiers it was sent with.
+    SDL_SetModState(static_cast<SDL_Keymod>(KMOD_RCTRL | KMOD_RSHIFT));
+    const struct {
+        Uint16 mods;
+        const char* flags;
+    } cases[] = {
+        {KMOD_NONE, "-----"},
+        {KMOD_LALT, "A----"},
+        {KMOD_RALT, "A----"},
+        {KMOD_LCTRL, "-C---"},
+        {KMOD_RCTRL, "-C---"},
+        {KMOD_LSHIFT, "--S--"},
+        {KMOD_RSHIFT, "--S--"},
+        {KMOD_LGUI, "---W-"},
+        {KMOD_RGUI, "---W-"},
+        {KMOD_NUM | KMOD_CAPS, "-----"},  // lock states are no modifier
+        {KMOD_LALT | KMOD_LCTRL | KMOD_LSHIFT | KMOD_RGUI, "ACSW-"},
+    };
+    for (const auto& c : cases) {
+        for (const Uint32 type : {Uint32{SDL_KEYDOWN}, Uint32{SDL_KEYUP}}) {
+            ASSERT_TRUE(window_.Translate(KeyEvent(type, SDL_SCANCODE_A, c.mods), event_));
+            EXPECT_EQ(FlagText(event_.flags), c.flags) << "mods " << c.mods << " type " << type;
+        }
+    }
+    SDL_SetModState(KMOD_NONE);
+}
+
+TEST_F(SdlTranslateTest, AFastAltReturnKeepsAltOnTheReturnKeyDown) {
+    // As a key macro sends it, all queued before the first is taken: Alt down, Return down
+    // (with Alt), Alt up, Return up (without).
+    const struct {
+        Uint32 type;
+        SDL_Scancode scancode;
+        Uint16 mods;
+        EventType expected_type;
+        uint32_t key;
+        bool alt;
+    } sequence[] = {
+        {SDL_KEYDOWN, SDL_SCANCODE_LALT, KMOD_LALT, EventType::KeyDown, 56, true},
+        {SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT, EventType::KeyDown, 28, true},
+        {SDL_KEYUP, SDL_SCANCODE_LALT, KMOD_NONE, EventType::KeyUp, 56, false},
+        {SDL_KEYUP, SDL_SCANCODE_RETURN, KMOD_NONE, EventType::KeyUp, 28, false},
+    };
+    for (const auto& step : sequence) {
+        ASSERT_TRUE(window_.Translate(KeyEvent(step.type, step.scancode, step.mods), event_));
+        EXPECT_EQ(event_.type, step.expected_type);
+        EXPECT_EQ(VirtualKeyToScanCode(event_.key), step.key);
+        EXPECT_EQ(event_.flags.alt, step.alt) << SDL_GetScancodeName(step.scancode);
+    }
+}
+
+TEST_F(SdlTranslateTest, TabFlagFollowsTheTabKeyEventsSeenSoFar) {
+    const struct {
+        Uint32 type;
+        SDL_Scancode scancode;
+        bool tab;
+    } sequence[] = {
+        {SDL_KEYDOWN, SDL_SCANCODE_A, false},
+        {SDL_KEYDOWN, SDL_SCANCODE_TAB, true},  // Tab's own press carries it, as Alt's does
+        {SDL_KEYDOWN, SDL_SCANCODE_TAB, true},  // a repeat
+        {SDL_KEYUP, SDL_SCANCODE_A, true},
+        {SDL_KEYDOWN, SDL_SCANCODE_LALT, true},
+        {SDL_KEYUP, SDL_SCANCODE_TAB, false},
+        {SDL_KEYUP, SDL_SCANCODE_LALT, false},
+        {SDL_KEYDOWN, SDL_SCANCODE_A, false},
+    };
+    for (size_t i = 0; i < std::size(sequence); ++i) {
+        const auto& step = sequence[i];
+        ASSERT_TRUE(window_.Translate(KeyEvent(step.type, step.scancode, KMOD_NONE), event_));
+        EXPECT_EQ(event_.flags.tab, step.tab) << "step " << i;
+    }
+    // Other events in between leave it alone.
+    ASSERT_TRUE(window_.Translate(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_TAB, KMOD_NONE), event_));
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    ASSERT_TRUE(window_.Translate(motion, event_));
+    ASSERT_TRUE(window_.Translate(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_B, KMOD_NONE), event_));
+    EXPECT_TRUE(event_.flags.tab);
 }
 
 TEST_F(SdlTranslateTest, WindowEventsMapToHostEvents) {
