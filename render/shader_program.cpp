@@ -118,8 +118,8 @@ void ShaderProgram::Build(std::string_view vertexText, std::string_view fragment
         glapi::AttachShader(program, vertexShader);
     if (fragmentShader)
         glapi::AttachShader(program, fragmentShader);
-    // One attribute layout for every program: vertex lists resolve their locations once,
-    // from the first program they are drawn with.
+    // One attribute layout for every program: vertex lists feed their arrays at these
+    // locations whatever program draws them.
     for (int i = 0; i < kStandardAttributeCount; ++i) {
         glapi::BindAttribLocation(program, GLuint(i), kAttributeNames[i]);
     }

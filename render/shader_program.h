@@ -31,7 +31,7 @@ enum StandardUniform : int {
 };
 
 // The standard attributes; their locations are bound before linking so that every program
-// shares one layout (the vertex lists keep the locations of the first program they meet).
+// shares one layout (the vertex lists feed their arrays at these locations).
 enum StandardAttribute : int {
     kAttribPosition = 0,
     kAttribNormal,
