@@ -8,8 +8,9 @@ class TextureImage;
 
 // The one draw state through which screens and game objects draw: the logical screen being
 // drawn, its rectangles and viewport, the per-screen camera matrices, the model matrix with
-// its stack, and the colour, texture, blend, lighting and contrast last sent. Its setters
-// write the standard uniforms of the device's current program. Game thread only.
+// its stack, and the colour, texture, blend, lighting and contrast last asked for. Its setters
+// write the standard uniforms of the device's current program; the setters that skip
+// unchanged values compare with what that program itself was last sent. Game thread only.
 class RenderContext {
 public:
     static constexpr int kStackDepth = 16;

@@ -109,6 +109,7 @@ void ShaderProgram::Build(std::string_view vertexText, std::string_view fragment
     DeleteProgram();
     attributeNames_.clear();
     uniformNames_.clear();
+    sent_ = SentUniforms{};
     program_ = int(glapi::CreateProgram());
     const GLuint program = GLuint(program_);
     unsigned vertexShader = 0, fragmentShader = 0;

@@ -47,6 +47,15 @@ const char* StandardAttributeName(int index);
 // Number of vec4 in the light block gLights (eight records of six).
 inline constexpr int kLightVec4Count = 48;
 
+// The uniform values the render context compares before sending them again. GL keeps
+// uniform values per program, so each program keeps its own record of what it was sent.
+struct SentUniforms {
+    bool contrastSent = false;
+    int contrastPreset = 0;
+    float contrast[3] = {};
+    int useTexture = -1;  // -1 until usetex is sent through the context
+};
+
 // One linked GLSL ES program built from two source entries of "resource/001".
 class ShaderProgram {
 public:
@@ -71,6 +80,8 @@ public:
     const std::u16string& FragmentSourceName() const { return fragmentSourceName_; }
     // Whether the last build linked.
     bool Linked() const { return linked_; }
+    // What the render context last sent to this program (reset by every build).
+    SentUniforms& Sent() { return sent_; }
 
     void DeleteProgram();
 
@@ -94,4 +105,5 @@ private:
     std::map<std::string, int> attributeNames_;
     std::map<std::string, int> uniformNames_;
     bool linked_ = false;
+    SentUniforms sent_;
 };
