@@ -29,6 +29,14 @@ void SendInt(int index, int v) {
         glapi::Uniform1i(at, v);
 }
 
+// Tells the lit programs whether unit 1 holds a normal map or only stands in for one.
+void SendNormalMapFlag(bool present) {
+    const ShaderProgram* program = Current();
+    const int at = program ? program->GetNormalMapFlagLocation() : -1;
+    if (at != -1)
+        glapi::Uniform1i(at, present ? 1 : 0);
+}
+
 void BindSub(STextureBase& sub) {
     glapi::BindTexture(GL_TEXTURE_2D, GLuint(sub.glName));
     CGraphic::ApplySamplerState(sub.sampler);
@@ -88,6 +96,7 @@ void RenderContext::BindTexture(TextureImage* texture) {
         glapi::BindTexture(GL_TEXTURE_2D, 0);
         glapi::ActiveTexture(GL_TEXTURE1);
         glapi::BindTexture(GL_TEXTURE_2D, 0);
+        SendNormalMapFlag(false);
         return;
     }
     STextureBase& colour = texture->texture.colour;
@@ -111,6 +120,7 @@ void RenderContext::BindTexture(TextureImage* texture) {
         glapi::BindTexture(GL_TEXTURE_2D, 0);
     }
     SendInt(kUniformSampler2, 1);
+    SendNormalMapFlag(second.glName != -1);
 }
 
 // The comparisons below are made with what the current program was last sent, not with the

@@ -29,7 +29,8 @@ public:
 
     // mtxPrj and mtxView of the device's window camera.
     void UploadCameraMatrices();
-    // Binds texture (both units) or, with none, leaves both units without a texture.
+    // Binds texture (both units) or, with none, leaves both units without a texture; tells
+    // the current program whether unit 1 got a normal map.
     void BindTexture(TextureImage* texture);
     void SetUseTexture(uint8_t on);
     // Preset 0, 1 or 2 selects w = 1, 2 or 4 (another value is taken as 0).

@@ -156,6 +156,8 @@ void ShaderProgram::Build(std::string_view vertexText, std::string_view fragment
         auto it = attributeNames_.find(kAttributeNames[i]);
         attributeSlots_[i] = it == attributeNames_.end() ? -1 : it->second;
     }
+    const auto flag = uniformNames_.find(kNormalMapFlagName);
+    normalMapFlagLocation_ = flag == uniformNames_.end() ? -1 : flag->second;
 
     const float* identity = Matrix44::GetIdentity().m;
     for (int i = kUniformMtxPrjView; i <= kUniformMtxViewInv; ++i) {

@@ -41,6 +41,11 @@ enum StandardAttribute : int {
     kStandardAttributeCount
 };
 
+// Beside the standard names: the flag the lit programs read to tell a normal map on texture
+// unit 1 from the colour texture that stands in for a missing one. Programs without normal
+// maps do not declare it.
+inline constexpr const char* kNormalMapFlagName = "useNormalMap";
+
 const char* StandardUniformName(int index);
 const char* StandardAttributeName(int index);
 
@@ -74,6 +79,8 @@ public:
     int GetAttribLocation(int index) const;
     int GetUniformLocation(int index) const;
     bool HasUniform(int index) const;
+    // The location of the normal-map flag, -1 when the program lacks it.
+    int GetNormalMapFlagLocation() const { return normalMapFlagLocation_; }
     const std::map<std::string, int>& AttributeNames() const { return attributeNames_; }
     const std::map<std::string, int>& UniformNames() const { return uniformNames_; }
     const std::u16string& VertexSourceName() const { return vertexSourceName_; }
@@ -104,6 +111,7 @@ private:
     std::array<int, kStandardUniformCount> uniformSlots_ = MissingSlots<kStandardUniformCount>();
     std::map<std::string, int> attributeNames_;
     std::map<std::string, int> uniformNames_;
+    int normalMapFlagLocation_ = -1;
     bool linked_ = false;
     SentUniforms sent_;
 };

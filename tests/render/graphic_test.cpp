@@ -285,11 +285,11 @@ TEST_F(GraphicTest, AllTwelveProgramsLinkAndTakeWhatTheDrawCodeSends) {
     const std::vector<int> textured = {kUniformMtxPrj, kUniformMtxView,  kUniformMtxMdl,
                                        kUniformMtxUV,  kUniformGColor,   kUniformSampler,
                                        kUniformUsetex, kUniformAlphaTest};
-    const std::vector<int> lit = {kUniformMtxPrj,      kUniformMtxView,        kUniformMtxMdl,
-                                  kUniformMtxUV,       kUniformGColor,         kUniformGColorRate,
-                                  kUniformGShineColor, kUniformGSpecularPower, kUniformSampler,
-                                  kUniformSampler2,    kUniformUsetex,         kUniformAlphaTest,
-                                  kUniformIsLighting,  kUniformGLights};
+    const std::vector<int> lit = {kUniformMtxPrj,    kUniformMtxView,     kUniformMtxMdl,
+                                  kUniformMtxUV,     kUniformGColor,      kUniformGColorRate,
+                                  kUniformGContrast, kUniformGShineColor, kUniformGSpecularPower,
+                                  kUniformSampler,   kUniformSampler2,    kUniformUsetex,
+                                  kUniformAlphaTest, kUniformIsLighting,  kUniformGLights};
     const std::vector<int> all = {kAttribPosition, kAttribNormal, kAttribTexcoord, kAttribColor,
                                   kAttribColor2};
     const std::vector<int> sprite = {kAttribPosition, kAttribTexcoord, kAttribColor};
@@ -318,8 +318,8 @@ TEST_F(GraphicTest, AllTwelveProgramsLinkAndTakeWhatTheDrawCodeSends) {
          sprite},
         {9, lit, all},
         {10,
-         {kUniformMtxPrj, kUniformMtxView, kUniformMtxMdl, kUniformGColor, kUniformSampler,
-          kUniformUsetex, kUniformAlphaTest},
+         {kUniformMtxPrj, kUniformMtxView, kUniformMtxMdl, kUniformMtxUV, kUniformGColor,
+          kUniformSampler, kUniformUsetex, kUniformAlphaTest},
          sprite},
         {11, lit, all},
     };
@@ -334,6 +334,8 @@ TEST_F(GraphicTest, AllTwelveProgramsLinkAndTakeWhatTheDrawCodeSends) {
             EXPECT_TRUE(program->HasUniform(u)) << StandardUniformName(u);
         for (int a : feed.attributes)
             EXPECT_EQ(program->GetAttribLocation(a), a) << StandardAttributeName(a);
+        // Only the lit programs read a normal map.
+        EXPECT_EQ(program->GetNormalMapFlagLocation() != -1, feed.id == 9 || feed.id == 11);
     }
 }
 
