@@ -23,6 +23,9 @@ bool ActionObjectManager::Add(ActionObjectBase* object) {
 
 void ActionObjectManager::Update(DrawList& drawList, CameraManager& camera) {
     using Node = TlList<ActionObjectBase*>::Node;
+    // The added pass takes the objects listed before this update began; one added by an
+    // object's update joins in the next frame.
+    Node* lastJoining = added_.Empty() ? nullptr : added_.End()->prev;
     for (Node* node = active_.First(); node != active_.End();) {
         ActionObjectBase* object = node->element;
         object->Update(drawList, camera);
@@ -33,7 +36,9 @@ void ActionObjectManager::Update(DrawList& drawList, CameraManager& camera) {
         object->SetManager(nullptr);
         node = active_.Unlink(node);
     }
-    for (Node* node = added_.First(); node != added_.End();) {
+    Node* node = added_.First();
+    for (bool more = lastJoining != nullptr; more;) {
+        more = node != lastJoining;
         ActionObjectBase* object = node->element;
         object->Update(drawList, camera);
         // Every object this pass drops is told so; otherwise one added and disabled in the

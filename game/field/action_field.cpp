@@ -72,9 +72,9 @@ bool PackageExists(const char16_t* packageName) {
     return FindArchiveEntry(directory, PackageEntryName(packageName).c_str()) >= 0;
 }
 
-// The offset along one scroll axis for frame F: (F + phase) mod |P|, stepped down to a
-// multiple of the step, as a fraction of |P|. 64-bit, so no file value overflows.
-float ScrollOffset(int64_t frame, int32_t period, int32_t phase, int32_t step) {
+}  // namespace
+
+float FieldScrollOffset(int64_t frame, int32_t period, int32_t phase, int32_t step) {
     if (period == 0)
         return 0.0f;
     const int64_t length = period < 0 ? -int64_t(period) : int64_t(period);
@@ -84,7 +84,22 @@ float ScrollOffset(int64_t frame, int32_t period, int32_t phase, int32_t step) {
     return float(f) / float(length);
 }
 
-}  // namespace
+float FieldUScroll(const FieldMaterialRecord& m, int64_t frame) {
+    const float u = FieldScrollOffset(frame, m.uScrollPeriod, m.uScrollPhase, m.uScrollStep);
+    return m.uScrollPeriod < 1 ? -u : u;
+}
+
+float FieldVScroll(const FieldMaterialRecord& m, int64_t frame) {
+    const float v = FieldScrollOffset(frame, m.vScrollPeriod, m.vScrollPhase, m.vScrollStep);
+    return m.vScrollPeriod > 0 ? -v : v;
+}
+
+float FieldCycleWeight(const FieldMaterialRecord& m, int64_t frame) {
+    if (m.cyclePeriod <= 0)
+        return 0.0f;
+    const int64_t at = (frame + m.cyclePhase) % m.cyclePeriod;
+    return std::fabs(2.0f * float(at) / float(m.cyclePeriod) - 1.0f);
+}
 
 size_t QvfModelSize(const uint8_t* data, size_t size) {
     ByteReader in(data, size);
@@ -503,12 +518,8 @@ void ActionField::DrawMeshPart(RenderContext& context, int32_t mesh, int32_t mat
     }
 
     const int64_t frame = frameCounter_;
-    float u = ScrollOffset(frame, record.uScrollPeriod, record.uScrollPhase, record.uScrollStep);
-    if (record.uScrollPeriod < 1)
-        u = -u;
-    float v = ScrollOffset(frame, record.vScrollPeriod, record.vScrollPhase, record.vScrollStep);
-    if (record.vScrollPeriod > 0)
-        v = -v;
+    const float u = FieldUScroll(record, frame);
+    const float v = FieldVScroll(record, frame);
     const bool scrolled = u != 0.0f || v != 0.0f;
     if (scrolled) {
         Matrix44 uv;
@@ -520,8 +531,7 @@ void ActionField::DrawMeshPart(RenderContext& context, int32_t mesh, int32_t mat
 
     float c[4] = {colour[0], colour[1], colour[2], colour[3]};
     if (record.cyclePeriod > 0) {
-        const int64_t at = (frame + record.cyclePhase) % record.cyclePeriod;
-        const float t = std::fabs(2.0f * float(at) / float(record.cyclePeriod) - 1.0f);
+        const float t = FieldCycleWeight(record, frame);
         for (int i = 0; i < 4; ++i)
             c[i] = c[i] * (1.0f - t) + record.cycleColour[i] * t;
     }

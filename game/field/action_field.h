@@ -173,6 +173,16 @@ private:
     float waterHeight_ = kNoWater;
 };
 
+// The texture scroll of a material at a frame: (F + phase) mod |P|, stepped down to a
+// multiple of the step, as a fraction of |P| (64-bit, so no file value overflows). U runs
+// against the sign of its period, V with it negated.
+float FieldScrollOffset(int64_t frame, int32_t period, int32_t phase, int32_t step);
+float FieldUScroll(const FieldMaterialRecord& material, int64_t frame);
+float FieldVScroll(const FieldMaterialRecord& material, int64_t frame);
+// The share of the cycle colour at a frame: |2 ((F + phase) mod C) / C - 1|; 0 without a
+// cycle.
+float FieldCycleWeight(const FieldMaterialRecord& material, int64_t frame);
+
 // The byte size of the QVF model image at data (walking its records), or 0 when the image
 // is no complete model. What follows it is the optional per-mesh name table.
 size_t QvfModelSize(const uint8_t* data, size_t size);
