@@ -128,9 +128,9 @@ TEST_F(FieldTest, MaterialModesSetTheSamplersAndShaderLightsFillTheLightSet) {
     EXPECT_EQ(wall.second.sampler.wrapT, GL_MIRRORED_REPEAT);
     EXPECT_EQ(wall.colour.sampler.minFilter, GL_NEAREST);
     const CTexture& glass = field.Model().materials[1].texture.texture;
-    const STextureBase fresh;
-    EXPECT_EQ(glass.colour.sampler.wrapS, fresh.sampler.wrapS);
-    EXPECT_EQ(glass.colour.sampler.magFilter, fresh.sampler.magFilter);
+    const TextureImage fresh;
+    EXPECT_EQ(glass.colour.sampler.wrapS, fresh.texture.colour.sampler.wrapS);
+    EXPECT_EQ(glass.colour.sampler.magFilter, fresh.texture.colour.sampler.magFilter);
     for (int i = 0; i < LightSet::kFieldLightCount; ++i) {
         EXPECT_TRUE(lights.used[i]);
         EXPECT_EQ(lights.fieldPositions[i].x, float(i));  // the seventh is ignored
