@@ -116,9 +116,9 @@ bool AnimationAssistant::Update(const Vector3& position, CameraManager* camera,
         if (std::strcmp(currentName_, kTurnAnimation) == 0)
             SetDir(!GetDir());
         if (stopSet_[0] && IsStopped()) {
-            // The member that would play next picks its stop animation: the second one
-            // needs to be set, otherwise the first plays.
-            const int which = (switchIndex_ != -1 && stopSet_[1]) ? 1 : 0;
+            // The pair member that would play next picks its stop animation; the first one
+            // plays when no pair runs or when the second is picked but not set.
+            const int which = (switchIndex_ == 1 && stopSet_[1]) ? 1 : 0;
             char name[kNameBytes];
             std::memcpy(name, stopNames_[which], kNameBytes);
             PlayAnime(name, 1);
