@@ -1,7 +1,29 @@
 // The readable room sources: JSON objects whose keys are checked, so a misspelt key is an
 // error rather than a silent default. Angles are written in degrees (the field file keeps
 // radians); colours of lights and baked lighting are floats, colours of objects, materials
-// and the post effect are bytes, as in the field file.
+// and the post effect are bytes, as in the field file. A room:
+//
+//   materials  [{name, texture, additive, baked_lit, lit, flag4, no_contrast, cut_out,
+//                layer_mask, wrap: repeat|mirrored_repeat|clamp, filter: nearest|linear,
+//                scroll {u_period, v_period, u_phase, v_phase, u_step, v_step},
+//                cycle {period, phase, colour}, ambient}]
+//   meshes     [{name, depth_write, draw_type, shapes: [{material, quads, triangles,
+//                base [r, g, b, a], layers {"0".."7": [r, g, b, a]}}]}]
+//              a quad or triangle: {corners, uv, normal, colour}; corners wind
+//              counter-clockwise as seen (back faces are culled), the normal defaults to the
+//              face normal, uv to the unit square
+//   lights     [{kind: shader|ambient|local, layer_mask, colour1, colour2, colour3,
+//                position, rotation, range, falloff}]
+//   post_effect {glow_threshold, glow_colour, glow_strength, noise_scale, noise_colour,
+//                noise_strength, contrast}
+//   paths      [{a, b, previous, next, link_a, link_b, flags, camera {x_min, x_max, y_max,
+//                y_min}}]   a linked end joins at itself unless link_a / link_b say otherwise
+//   walls      [{a, b}]
+//   objects    [{name, position, rotation, model, mesh, value, colour, check, event,
+//                arguments}]
+//
+// A props model has materials and meshes ({name, shapes}) only; the mesh names become its
+// name table.
 
 #include <cmath>
 #include <initializer_list>
