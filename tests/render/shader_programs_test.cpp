@@ -390,7 +390,8 @@ TEST_F(LitProgramPixels, NormalMapOnlyWhenThereIsOne) {
 }
 
 // The lit programs take the colour rate, the second colour (weighted by one minus its alpha)
-// and the contrast: contrast preset 2 darkens the field as it darkens the simple program.
+// and the contrast: under presets 1 and 2 the contrast colour's level of each channel turns
+// black and the rest stretches to full range; a zero colour changes nothing.
 TEST_F(LitProgramPixels, ColourRateSecondColourAndContrast) {
     for (const int id : {9, 11}) {
         SCOPED_TRACE(id);
@@ -405,9 +406,11 @@ TEST_F(LitProgramPixels, ColourRateSecondColourAndContrast) {
         ExpectNear(DrawAndRead(100, 120), {128, 128, 255, 255});
         SetQuadColours({0.5f, 0.5f, 0.5f, 1}, {0, 0, 0, 1});
         context.SetContrast(2, 0.5f, 0, 0);
-        ExpectNear(DrawAndRead(100, 120), {8, 16, 16, 255});  // 0.5^4 x (0.5, 1, 1)
+        ExpectNear(DrawAndRead(100, 120), {0, 128, 128, 255});
+        context.SetContrast(2, 0.25f, 0.25f, 0);
+        ExpectNear(DrawAndRead(100, 120), {85, 85, 128, 255});  // (0.5 - 0.25) / 0.75
         context.SetContrast(1, 0, 0, 0);
-        ExpectNear(DrawAndRead(100, 120), {64, 64, 64, 255});
+        ExpectNear(DrawAndRead(100, 120), {128, 128, 128, 255});
         context.SetContrast(0, 0, 0, 0);
         ExpectNear(DrawAndRead(100, 120), {128, 128, 128, 255});
     }
