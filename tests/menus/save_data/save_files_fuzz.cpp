@@ -68,8 +68,16 @@ void FuzzSystem(const uint8_t* data, size_t size) {
 
 }  // namespace
 
+// The input as it stands (short, exact and long files), then as the head of a whole image
+// with zeros after it, so small inputs reach the values too.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzSlotList(data, size);
     FuzzSystem(data, size);
+    std::vector<uint8_t> whole(data, data + size);
+    if (whole.size() < kSlotListBytes) {
+        whole.resize(kSlotListBytes, 0);
+    }
+    FuzzSlotList(whole.data(), whole.size());
+    FuzzSystem(whole.data(), kSystemBytes < size ? size : kSystemBytes);
     return 0;
 }
