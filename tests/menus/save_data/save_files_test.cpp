@@ -103,7 +103,7 @@ TEST(SlotListImageTest, VersionsAndShortImages) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Bytes image(c.size < 8 ? 8 : c.size, 0);
+        Bytes image(c.size < kSlotListBytes ? kSlotListBytes : c.size, 0);
         PutU32(&image, 0, c.version);
         PutU32(&image, 4, 77);
         PutU32(&image, 8 + 128 * 3, 2601010101u);
