@@ -14,9 +14,11 @@
 #include "app/app.h"
 #include "platform/headless/headless_services.h"
 #include "runtime/achievements.h"
+#include "runtime/async_task.h"
 #include "runtime/file_base.h"
 #include "runtime/input_state.h"
 #include "runtime/loader_queue.h"
+#include "runtime/thread.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -45,6 +47,77 @@ TEST(GameSystemSteps, TheTaskWorkerStartsLastAndStopsFirst) {
     // The frame tick ends with the achievements.
     const auto tick = UpdateGameSystemSteps();
     EXPECT_EQ(IndexOf(tick, "UpdateAchievementsStep"), static_cast<int>(tick.size()) - 1);
+}
+
+std::vector<std::string> Names(std::span<const GameSystemStep> steps) {
+    std::vector<std::string> names;
+    for (const GameSystemStep& step : steps) {
+        names.emplace_back(step.name);
+    }
+    return names;
+}
+
+// The whole of each list in its order, so a step that goes missing, moves or appears fails.
+// Two steps have no counterpart in the engine's own lists: the loader queue is emptied right
+// after the worker stops (nodes queued while no worker ran), and the save-file object gives
+// its name back while the pools still exist.
+TEST(GameSystemSteps, EveryListHoldsItsStepsInOrder) {
+    const struct {
+        const char* list;
+        std::span<const GameSystemStep> steps;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"start-up",
+         InitializeGameSystemSteps(),
+         {"SeedRandomWithAddressStep",
+          "InitializeMemoryPoolsStep",
+          "InitializeTrigTablesStep",
+          "InitializeArchiveCacheStep",
+          "InitializeThreadListStep",
+          "StartupGraphicStep",
+          "AddGameShaderProgramsStep",
+          "ClearTextureManagerStep",
+          "LoadSoundTablesStep",
+          "CreateSoundDeviceStep",
+          "ResetPadStateStep",
+          "ResetKeyboardStateStep",
+          "ResetTouchInputStep",
+          "CreateSoundChannelGroupsStep",
+          "LoadSoundEffectsStep",
+          "ReadGraphicArchiveStep",
+          "LoadFontMapStep",
+          "CreateAchievementsStep",
+          "StartGameStep",
+          "StartTaskWorkerStep"}},
+        {"start of the game",
+         StartGameSteps(),
+         {"SeedRandomFromClockStep", "ResetRenderContextStep", "InitializeScreenSystemStep",
+          "PushInitializeScreenStep", "LoadTextTableStep"}},
+        {"frame tick",
+         UpdateGameSystemSteps(),
+         {"CheckGraphicActiveStep", "ReleaseInputWithoutFocusStep",
+          "CreateSoundDeviceIfMissingStep", "UpdatePadStateStep", "SetKeyboardTimeStepStep",
+          "UpdateTouchInputStep", "UpdateSoundChannelGroupsStep", "UpdateScreenSystemStep",
+          "UpdateAchievementsStep"}},
+        {"shutdown",
+         FinalizeGameSystemSteps(),
+         {"FinalizeTaskWorkerStep", "ClearLoaderQueueStep", "FinishGameStep",
+          "DestroyAchievementsStep", "ClearTouchInputStep", "DestroySoundChannelGroupsStep",
+          "ReleaseSoundDeviceStep", "ReleaseSoundResourcesStep", "ReleaseFontMapStep",
+          "ClearTexturesStep", "ShutdownGraphicStep", "StopResourceLoaderStep",
+          "FinalizeThreadListStep", "ReleaseArchiveCacheStep", "CloseSaveFileStep",
+          "FinalizeMemoryPoolsStep", "FreeTrigTablesStep"}},
+        {"end of the game",
+         FinishGameSteps(),
+         {"ReleaseCommonUiStep", "ReleaseAreaMapsStep", "ClearTextDrawerStep",
+          "ReleaseScreenPlaneStep", "FreeTextTableStep"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Names(c.steps), c.expected) << c.list;
+        for (const GameSystemStep& step : c.steps) {
+            EXPECT_NE(step.run, nullptr) << c.list << ": " << step.name;
+        }
+    }
 }
 
 TEST(GameSystem, ShutdownIsSafeWhenStartUpNeverRan) {
@@ -177,6 +250,71 @@ TEST_F(GameRunTest, QuittingWaitsForTheLoaderNodeThatIsRunning) {
     EXPECT_TRUE(ran);
     EXPECT_TRUE(deleted);
     EXPECT_TRUE(services_were_up);
+}
+
+// Every engine thread taken by bodies that only end when they are stopped.
+class Occupant final : public CThreadBase {
+public:
+    void Run() override {
+        while (!IsStopRequested()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+};
+Occupant g_occupants[kMaxEngineThreads];
+void OccupyEveryEngineThreadStep() {
+    for (Occupant& occupant : g_occupants) {
+        CreateThreadObj(&occupant, 32768);
+    }
+}
+
+TEST_F(GameRunTest, StartUpFailsWhenTheTaskWorkerCannotStart) {
+    std::vector<GameSystemStep> steps(InitializeGameSystemSteps().begin(),
+                                      InitializeGameSystemSteps().end());
+    ASSERT_EQ(std::string(steps.back().name), "StartTaskWorkerStep");
+    steps.insert(steps.end() - 1, GameSystemStep{"Occupy", OccupyEveryEngineThreadStep});
+
+    ::testing::internal::CaptureStderr();
+    const bool started = InitializeGameSystem(0, 960.0f, 544.0f, steps);
+    const std::string report = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(started);
+    EXPECT_NE(report.find("task worker could not be started"), std::string::npos) << report;
+    EXPECT_EQ(CAsynTask::Get(), nullptr);
+
+    for (Occupant& occupant : g_occupants) {
+        occupant.Stop();
+    }
+    FinalizeGameSystem();
+    EXPECT_EQ(g_Achievements, nullptr);
+    // The program's own list still starts the worker.
+    EXPECT_TRUE(InitializeGameSystem(0, 960.0f, 544.0f));
+    EXPECT_NE(CAsynTask::Get(), nullptr);
+    FinalizeGameSystem();
+    EXPECT_EQ(CAsynTask::Get(), nullptr);
+}
+
+// A loader node that never returns cannot hold the quit: once the limit has passed the
+// process ends with a message instead of releasing what the node still uses.
+TEST_F(GameRunTest, QuittingWhileATaskNeverEndsEndsTheProcessAfterTheLimit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            StopAfter stop(services_.window(), 2);
+            stop.on_frame = [](int64_t frame) {
+                if (frame == 0) {
+                    static bool ran = false;
+                    static bool deleted = false;
+                    GetLoaderQueue().Push(new WatchedNode(ran, deleted, [] {
+                        for (;;) {
+                            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                        }
+                    }));
+                }
+            };
+            RunGame(&stop);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(EXIT_FAILURE), "has not finished after 5000 ms");
 }
 
 TEST_F(GameRunTest, WithoutFocusEveryKeyReadsReleasedAndRegainingItPressesHeldKeysAgain) {
