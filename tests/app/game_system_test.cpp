@@ -317,17 +317,27 @@ TEST_F(GameRunTest, QuittingWhileATaskNeverEndsEndsTheProcessAfterTheLimit) {
         ::testing::ExitedWithCode(EXIT_FAILURE), "has not finished after 5000 ms");
 }
 
+// The focus moves only through the window's events, as on a real host: the devices stop
+// answering once the window hands out its focus loss. Every key and pad button then reads
+// released: held nowhere, pressed nowhere, and released once, on the first frame without the
+// focus; on regaining it, what is still held reads newly pressed once.
 TEST_F(GameRunTest, WithoutFocusEveryKeyReadsReleasedAndRegainingItPressesHeldKeysAgain) {
     constexpr uint8_t kKeyZ = 0x2C;
     services_.input().SetKey(kKeyZ, true);  // held for the whole run
+    const int pad = services_.input().AttachPad({(0x028Eu << 16) | 0x045Eu, true});
+    services_.input().Controller(pad)->buttons = platform::kControllerA;  // held throughout
     struct Seen {
-        bool focus, held, pressed;
+        bool focus;
+        bool held, pressed, released;
+        bool padHeld, padPressed, padReleased;
     };
     std::vector<Seen> seen;
     StopAfter stop(services_.window(), 16);
     stop.on_frame = [&](int64_t frame) {
-        seen.push_back(
-            {WindowHasFocus, g_keyboardState.IsHeld(kKeyZ), g_keyboardState.IsPressed(kKeyZ)});
+        seen.push_back({WindowHasFocus, g_keyboardState.IsHeld(kKeyZ),
+                        g_keyboardState.IsPressed(kKeyZ), g_keyboardState.IsReleased(kKeyZ),
+                        g_padState.IsHeld(kPadA), g_padState.IsPressed(kPadA),
+                        g_padState.IsReleased(kPadA)});
         if (frame == 4 || frame == 9) {
             platform::Event focus;
             focus.type =
@@ -339,19 +349,31 @@ TEST_F(GameRunTest, WithoutFocusEveryKeyReadsReleasedAndRegainingItPressesHeldKe
 
     ASSERT_EQ(seen.size(), 16u);
     EXPECT_TRUE(seen[0].held);
+    EXPECT_TRUE(seen[0].padHeld);
     int unfocused = 0;
     for (size_t i = 1; i < seen.size(); ++i) {
-        if (!seen[i].focus) {
+        const Seen& now = seen[i];
+        const bool focusChanged = now.focus != seen[i - 1].focus;
+        if (!now.focus) {
             ++unfocused;
-            EXPECT_FALSE(seen[i].held) << i;
-        } else if (!seen[i - 1].focus) {
-            EXPECT_TRUE(seen[i].pressed) << i;  // held through the focus change
+            EXPECT_FALSE(now.held) << i;
+            EXPECT_FALSE(now.pressed) << i;
+            EXPECT_EQ(now.released, focusChanged) << i;
+            EXPECT_FALSE(now.padHeld) << i;
+            EXPECT_FALSE(now.padPressed) << i;
+            EXPECT_EQ(now.padReleased, focusChanged) << i;
         } else {
-            EXPECT_TRUE(seen[i].held) << i;
-            EXPECT_FALSE(seen[i].pressed) << i;
+            EXPECT_TRUE(now.held) << i;
+            EXPECT_EQ(now.pressed, focusChanged) << i;  // held through the focus change
+            EXPECT_FALSE(now.released) << i;
+            EXPECT_TRUE(now.padHeld) << i;
+            EXPECT_EQ(now.padPressed, focusChanged) << i;
+            EXPECT_FALSE(now.padReleased) << i;
         }
     }
     EXPECT_EQ(unfocused, 5);
+    // The devices followed the window's focus back.
+    EXPECT_TRUE(services_.input().HasFocus());
 }
 
 }  // namespace
