@@ -1,5 +1,8 @@
 #include "app/game_system.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "render/graphic.h"
 #include "render/render_context.h"
 #include "render/texture.h"
@@ -173,9 +176,18 @@ void UpdateAchievementsStep() {
 
 // ---- Shutdown steps ----
 
-// Runs every task already posted, then stops the worker.
+// Runs every task already posted, then stops the worker. A task that does not end would hold
+// the quit for ever, and everything after this step is used by tasks: past the limit the
+// process ends here, which leaves nothing half-released under the running task.
 void FinalizeTaskWorkerStep() {
-    CAsynTask::Finalize();
+    if (!CAsynTask::Finalize(kShutdownTaskLimit)) {
+        std::fprintf(stderr,
+                     "Shutdown: a task on the worker has not finished after %lld ms; the program "
+                     "ends without waiting for it.\n",
+                     static_cast<long long>(kShutdownTaskLimit.count()));
+        std::fflush(stderr);
+        std::_Exit(EXIT_FAILURE);
+    }
 }
 // Nodes queued while no worker ran (a start-up that failed before the worker started) never
 // ran; they and an open package go now, before the services they use.
@@ -336,9 +348,17 @@ void RunSteps(std::span<const GameSystemStep> steps) {
 
 }  // namespace
 
-void InitializeGameSystem(uintptr_t native_window, float client_width, float client_height) {
+bool InitializeGameSystem(uintptr_t native_window, float client_width, float client_height,
+                          std::span<const GameSystemStep> steps) {
     g_startup = GameSystemStartup{native_window, client_width, client_height};
-    RunSteps(kInitializeSteps);
+    RunSteps(steps);
+    // Every load of every screen runs on the worker: without it the game would wait on its
+    // first screen for ever.
+    if (CAsynTask::Get() == nullptr) {
+        std::fprintf(stderr, "Start-up failed: the task worker could not be started.\n");
+        return false;
+    }
+    return true;
 }
 
 void UpdateGameSystem() {
