@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "runtime/async_task.h"
 #include "sound/sound_resource.h"
@@ -110,7 +111,10 @@ void SoundFillPool::Service() {
     }
     // Only the game thread starts the thread, so no second start can come in between. The
     // body may still be on its way out of an earlier run; it holds no state of its own.
-    if (CreateThreadObj(&body_, kThreadStackBytes) >= 0) {
+    ForgetEndedThreads();
+    const int32_t id = CreateThreadObj(&body_, kThreadStackBytes);
+    if (id >= 0) {
+        started_ids_.push_back(id);
         return;
     }
     std::lock_guard<std::mutex> lock(mutex_);
@@ -152,6 +156,7 @@ void SoundFillPool::RunThread() {
         Job* job = NextJobLocked();
         if (job == nullptr) {
             thread_running_ = false;
+            changed_.notify_all();
             return;
         }
         RunPassLocked(lock, job);
@@ -165,6 +170,35 @@ void SoundFillPool::WorkerPass(uintptr_t word) {
         pool->RunPassLocked(lock, job);
     }
     pool->worker_pass_posted_ = false;
+}
+
+void SoundFillPool::ForgetEndedThreads() {
+    // Looking an ended thread up joins it and drops its record.
+    started_ids_.erase(std::remove_if(started_ids_.begin(), started_ids_.end(),
+                                      [](int32_t id) { return FindThreadObj(id) == nullptr; }),
+                       started_ids_.end());
+}
+
+void SoundFillPool::JoinIdleThread() {
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!jobs_.empty()) {
+            return;
+        }
+        // With no job left the thread is on its way out and says so at once.
+        changed_.wait(lock, [this] { return !thread_running_; });
+    }
+    // Past that point the thread only returns, so this ends within moments. The limit only
+    // guards against an id the thread list has since given to another thread.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    for (;;) {
+        ForgetEndedThreads();
+        if (started_ids_.empty() || std::chrono::steady_clock::now() > limit) {
+            break;
+        }
+        std::this_thread::yield();
+    }
+    started_ids_.clear();
 }
 
 int SoundFillPool::JobCount() const {

@@ -40,6 +40,11 @@ public:
     // none runs; when no engine thread is free, posts one pass to the task worker.
     void Service();
 
+    // Once nothing is being filled: waits for the thread to leave and joins it, so no
+    // ended thread is left in the thread list (shutdown, after every voice is reset).
+    // Does nothing while a fill is still due. Game thread.
+    void JoinIdleThread();
+
     // Sounds being filled.
     int JobCount() const;
     // True while the pool's thread runs.
@@ -65,6 +70,7 @@ private:
     void RunPassLocked(std::unique_lock<std::mutex>& lock, Job* job);
     void EraseLocked(Job* job);
     Job* FindLocked(const CSoundResource* resource) const;
+    void ForgetEndedThreads();
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
@@ -72,5 +78,8 @@ private:
     size_t next_job_ = 0;
     bool thread_running_ = false;
     bool worker_pass_posted_ = false;
+    // Ids of the threads started here whose records may still be in the thread list (game
+    // thread only): an ended thread is joined when the list next sees it ended.
+    std::vector<int32_t> started_ids_;
     ThreadBody body_;
 };

@@ -453,6 +453,8 @@ void DestroySoundChannelGroups() {
     SeGroup.Destroy();
     AmbientGroup.Destroy();
     SituationGroup.Destroy();
+    // Every voice is reset, so the fill thread has nothing left and is joined.
+    SoundFillPool::Shared().JoinIdleThread();
 }
 
 void UpdateSoundChannelGroups() {
