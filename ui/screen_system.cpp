@@ -42,6 +42,9 @@ void ScreenSystem::Init(CMemory* pool) {
     pendingHead_ = nullptr;
     spinnerCountdown_ = 0;
     spinnerCounter_ = 0;
+    if (saveData_ && resetSaveData_ != nullptr) {
+        resetSaveData_(*saveData_.Get());
+    }
     lastResult_ = 0;
 }
 
@@ -107,13 +110,15 @@ void ScreenSystem::Unlink(ScreenBase* screen) {
 }
 
 void ScreenSystem::Dispose(ScreenBase* screen) {
+    // Unload has effects beyond the screen (layout, music, shared resources), which must
+    // come before the next screen's Load, so it runs in this pass whatever is still queued.
+    screen->Unload();
     if (screen->PendingFinishNodes() > 0) {
-        // Its loader nodes may still write into it or into what it owns.
+        // Its finish node still points at it: the object itself stays until that is gone.
         screen->next_ = deferredHead_;
         deferredHead_ = screen;
         return;
     }
-    screen->Unload();
     delete screen;
 }
 
@@ -127,7 +132,6 @@ void ScreenSystem::DisposeDeferred() {
         }
         *link = screen->next_;
         screen->next_ = nullptr;
-        screen->Unload();
         delete screen;
     }
 }

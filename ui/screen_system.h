@@ -1,10 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <utility>
 
+#include "ui/held_object.h"
 #include "ui/screen_layout.h"
 
+class AreaMap;
 class CApplication;
+class CommonData;
 class CFileBase;
 class CMemory;
 class RenderContext;
@@ -44,7 +50,8 @@ public:
     int32_t GetLastResult() const { return lastResult_; }
     // +1 every update; screens blink things with it.
     int32_t GetFrameCounter() const { return frameCounter_; }
-    // Closed screens kept back until their finish nodes are gone.
+    // Closed (already unloaded) screens whose deletion waits until their finish nodes are
+    // gone.
     int32_t GetDeferredCount() const;
 
     // The loading spinner: shown while the counter is positive. A screen sets the countdown
@@ -62,13 +69,30 @@ public:
     CFileBase* GetFileObject() const { return fileObject_; }
     TlLoaderQueue* GetLoaderQueue() const { return loaderQueue_; }
 
+    // The area maps, which outlive every screen; null until the game layer hands them over
+    // (call where AreaMap is complete).
+    AreaMap* GetAreaMap() const { return areaMap_.Get(); }
+    template <typename Map>
+    void SetAreaMap(std::unique_ptr<Map> areaMap) {
+        areaMap_ = HeldObject<AreaMap>(std::move(areaMap));
+    }
+    // The shared save-data record; null until the menus hand it over (call where CommonData
+    // is complete: the record and its reset go in together). Init resets it.
+    CommonData* GetSaveData() const { return saveData_.Get(); }
+    template <typename Data>
+    void SetSaveData(std::unique_ptr<Data> saveData) {
+        static_assert(std::is_same_v<Data, CommonData>);
+        saveData_ = HeldObject<CommonData>(std::move(saveData));
+        resetSaveData_ = [](CommonData& data) { static_cast<Data&>(data).Reset(); };
+    }
+
     // The layout the last Draw used.
     const ScreenLayout& GetLayout() const { return layout_; }
 
 private:
     void ActivatePending();
     void Unlink(ScreenBase* screen);
-    // Unload and delete now, or once the screen's finish nodes are gone.
+    // Unload now; delete now, or once the screen's finish nodes are gone.
     void Dispose(ScreenBase* screen);
     void DisposeDeferred();
     void DrawUpperScreens();
@@ -79,6 +103,9 @@ private:
     CApplication* application_ = nullptr;
     SharedState* sharedState_ = nullptr;
     CFileBase* fileObject_ = nullptr;
+    HeldObject<AreaMap> areaMap_;
+    HeldObject<CommonData> saveData_;
+    void (*resetSaveData_)(CommonData&) = nullptr;
     TlLoaderQueue* loaderQueue_ = nullptr;
     int32_t spinnerCountdown_ = 0;
     int32_t spinnerCounter_ = 0;
