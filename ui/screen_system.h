@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "render/shape.h"
+#include "render/text_sprite_list.h"
+#include "ui/kit/common_ui.h"
 #include "ui/screen_layout.h"
 
 class CApplication;
@@ -9,6 +12,7 @@ class CFileBase;
 class CMemory;
 class RenderContext;
 class ScreenBase;
+class TextTable;
 class TlLoaderQueue;
 struct SharedState;
 
@@ -49,13 +53,22 @@ public:
 
     // The loading spinner: shown while the counter is positive. A screen sets the countdown
     // to show it for that many frames.
-    void SetSpinnerCountdown(int32_t frames) { spinnerCountdown_ = frames; }
-    int32_t GetSpinnerCountdown() const { return spinnerCountdown_; }
-    int32_t GetSpinnerCounter() const { return spinnerCounter_; }
+    void SetSpinnerCountdown(int32_t frames) { commonUi_.spinnerCountdown_ = frames; }
+    int32_t GetSpinnerCountdown() const { return commonUi_.spinnerCountdown_; }
+    int32_t GetSpinnerCounter() const { return commonUi_.spinnerCounter_; }
+
+    // The shared UI kit, text drawer, message table and unit plane.
+    CommonUi& GetCommonUi() { return commonUi_; }
+    TextSpriteList& GetTextDrawer() { return textDrawer_; }
+    TextTable* GetTextTable() const { return textTable_; }
+    TlPlane& GetPlane() { return plane_; }
 
     CMemory* GetPool() const { return pool_; }
     // Shutdown: the pools are about to go, so no later call may allocate from this one.
-    void ForgetPool() { pool_ = nullptr; }
+    void ForgetPool() {
+        plane_.Release();
+        pool_ = nullptr;
+    }
     RenderContext* GetRenderContext() const { return renderContext_; }
     CApplication* GetApplication() const { return application_; }
     SharedState* GetSharedState() const { return sharedState_; }
@@ -80,8 +93,10 @@ private:
     SharedState* sharedState_ = nullptr;
     CFileBase* fileObject_ = nullptr;
     TlLoaderQueue* loaderQueue_ = nullptr;
-    int32_t spinnerCountdown_ = 0;
-    int32_t spinnerCounter_ = 0;
+    TextTable* textTable_ = nullptr;
+    CommonUi commonUi_;
+    TextSpriteList textDrawer_;
+    TlPlane plane_;
     ScreenBase* activeHead_ = nullptr;
     ScreenBase* activeTail_ = nullptr;
     ScreenBase* pendingHead_ = nullptr;
