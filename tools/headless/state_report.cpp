@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "render/graphic.h"
+#include "tools/headless/message_box_cue.h"
 
 namespace headless {
 
@@ -34,6 +35,7 @@ constexpr StateQuery kQueries[] = {
     {"graphic.ready", GraphicReady},
     {"graphic.programs", GraphicProgramCount},
     {"graphic.program_ids", GraphicProgramIds},
+    {"ui.message_box_answer", MessageBoxAnswerState},
     // ---- Queries of further subsystems: one row each, here. ----
 };
 

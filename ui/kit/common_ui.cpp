@@ -68,7 +68,7 @@ void CommonUi::FreeGroups() {
     }
 }
 
-void CommonUi::Load(TlLoaderQueue& queue, void* owner) {
+void CommonUi::Load(TlLoaderQueue& queue, void* owner, TlLoaderNode* finish) {
     owner_ = owner;
     textureCount_ = kUiAtlasTextureCount;
     CMemory* graphic = GetMemoryPool(MemoryPool::Graphic);
@@ -98,6 +98,9 @@ void CommonUi::Load(TlLoaderQueue& queue, void* owner) {
         new TlTextureLoader(&itemSymbolTexture_, &package_, u"ui_itemsymbol.tga", texture));
     nodes.push_back(new TlTextureLoader(&warningTexture_, &package_, u"ui_warning.tga", texture));
     nodes.push_back(new TlLoaderPacageCloseNode());
+    if (finish != nullptr) {
+        nodes.push_back(finish);
+    }
     queue.PushBatch(nodes);
 
     FreeGroups();

@@ -15,6 +15,7 @@
 #include "ui/kit/ui_part_table.h"
 
 class RenderContext;
+class TlLoaderNode;
 class TlLoaderQueue;
 
 struct UiPoint {
@@ -35,8 +36,9 @@ public:
     CommonUi& operator=(const CommonUi&) = delete;
 
     // Builds the part table and queues, as one batch, the models, the plane, the atlas
-    // textures ("ui.ctpk") and the item and warning textures ("common.ctpk").
-    void Load(TlLoaderQueue& queue, void* owner);
+    // textures ("ui.ctpk") and the item and warning textures ("common.ctpk"); then, in the
+    // same batch, finish when given (the caller's ScreenLoadFinishLoader).
+    void Load(TlLoaderQueue& queue, void* owner, TlLoaderNode* finish = nullptr);
     // Frees the models, the textures and the part table.
     void Release();
 
