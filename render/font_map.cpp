@@ -150,17 +150,7 @@ bool CFontMap::Load(const uint8_t* package, size_t size, std::string* error) {
     if (!ParseFontDescriptor(package + first.offset, first.size, &descriptor, error)) {
         return false;
     }
-    GlyphMap& glyphs = Glyphs();
-    for (const FontGlyph& g : descriptor.glyphs) {
-        glyphs[g.id] = g;
-    }
-    fontSize_ = descriptor.fontSize;
-
-    pages_ = NewInPool<std::vector<CTexture*>>(MemoryPool::Main);
-    if (pages_ == nullptr) {
-        pages_ = new std::vector<CTexture*>();
-        ownsHeapPages_ = true;
-    }
+    std::vector<CTexture*> pages;
     for (uint32_t k = 1; k < directory.Count(); ++k) {
         const ArchiveEntry entry = directory.Entry(k);
         if (entry.offset > size || entry.size > size - entry.offset) {
@@ -183,9 +173,25 @@ bool CFontMap::Load(const uint8_t* package, size_t size, std::string* error) {
             glapi::BindTexture(GL_TEXTURE_2D, GLuint(texture->colour.glName));
             CGraphic::SetSamplerState(texture->colour.sampler);
         }
-        pages_->push_back(texture);
+        pages.push_back(texture);
     }
+    Build(descriptor, pages);
     return true;
+}
+
+void CFontMap::Build(const FontDescriptor& descriptor, const std::vector<CTexture*>& pages) {
+    Release();
+    GlyphMap& glyphs = Glyphs();
+    for (const FontGlyph& g : descriptor.glyphs) {
+        glyphs[g.id] = g;
+    }
+    fontSize_ = descriptor.fontSize;
+    pages_ = NewInPool<std::vector<CTexture*>>(MemoryPool::Main);
+    if (pages_ == nullptr) {
+        pages_ = new std::vector<CTexture*>();
+        ownsHeapPages_ = true;
+    }
+    *pages_ = pages;
 }
 
 CFontMap& GetFontMap() {

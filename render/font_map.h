@@ -63,6 +63,9 @@ public:
     bool Load(const uint8_t* package, size_t size, std::string* error = nullptr);
     // Frees the glyph map and the page list; font size 0.
     void Release();
+    // The map from a parsed descriptor and page textures already made (Load's last step;
+    // also how tests build a font without GL).
+    void Build(const FontDescriptor& descriptor, const std::vector<CTexture*>& pages);
 
     // The glyph map, created when absent, so that text laid out over an empty font can
     // still enter the characters it lacks.

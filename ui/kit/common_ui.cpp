@@ -103,14 +103,19 @@ void CommonUi::Load(TlLoaderQueue& queue, void* owner, TlLoaderNode* finish) {
     }
     queue.PushBatch(nodes);
 
+    BuildPartTable();
+    spinnerCountdown_ = 0;
+    spinnerCounter_ = 0;
+}
+
+void CommonUi::BuildPartTable() {
+    textureCount_ = kUiAtlasTextureCount;
     FreeGroups();
     for (int32_t g = 0; g < kUiPartGroupCount; ++g) {
         const UiPartGroup& source = kUiPartGroups[g];
         groups_[g] = new UiPart[source.count];
         std::copy(source.parts, source.parts + source.count, groups_[g]);
     }
-    spinnerCountdown_ = 0;
-    spinnerCounter_ = 0;
 }
 
 void CommonUi::Release() {

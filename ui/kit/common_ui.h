@@ -39,6 +39,8 @@ public:
     // textures ("ui.ctpk") and the item and warning textures ("common.ctpk"); then, in the
     // same batch, finish when given (the caller's ScreenLoadFinishLoader).
     void Load(TlLoaderQueue& queue, void* owner, TlLoaderNode* finish = nullptr);
+    // The part table alone (Load's own step; tests use it without loading anything).
+    void BuildPartTable();
     // Frees the models, the textures and the part table.
     void Release();
 

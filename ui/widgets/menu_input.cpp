@@ -1,6 +1,7 @@
 #include "ui/widgets/menu_input.h"
 
 #include "runtime/input_state.h"
+#include "sound/sound_tables.h"
 
 namespace {
 
@@ -8,6 +9,14 @@ constexpr uint32_t kPadDecideMask = 0x2;
 constexpr uint32_t kPadCancelMask = 0x4;
 
 const int32_t* g_menuConfig = nullptr;
+
+void PlayFromTable(int32_t se) {
+    if (GetSeName(se) != nullptr) {
+        PlaySe(se);
+    }
+}
+
+MenuSoundPlayer g_menuSound = PlayFromTable;
 
 }  // namespace
 
@@ -37,4 +46,12 @@ bool IsMenuDecidePressed() {
 
 bool IsMenuCancelPressed() {
     return g_padState.IsPressed(kPadCancelMask) || IsConfiguredKeyPressed(MenuCancelKey());
+}
+
+void SetMenuSoundPlayer(MenuSoundPlayer player) {
+    g_menuSound = player != nullptr ? player : PlayFromTable;
+}
+
+void PlayMenuSe(int32_t se) {
+    g_menuSound(se);
 }

@@ -24,3 +24,10 @@ bool IsConfiguredKeyHeld(int32_t code);
 
 bool IsMenuDecidePressed();
 bool IsMenuCancelPressed();
+
+// The menus' sound effects (48 move, 49 decide, 47 special decide, 50 cancel or refusal)
+// go through one player: the sound-effect table's, which plays nothing for a missing row.
+using MenuSoundPlayer = void (*)(int32_t se);
+// Null restores the table's player; tests record what plays.
+void SetMenuSoundPlayer(MenuSoundPlayer player);
+void PlayMenuSe(int32_t se);

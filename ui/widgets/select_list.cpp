@@ -6,7 +6,6 @@
 #include "render/gl_api.h"
 #include "render/render_context.h"
 #include "runtime/input_state.h"
-#include "sound/sound_tables.h"
 #include "ui/widgets/menu_input.h"
 #include "ui/widgets/select_list_item.h"
 
@@ -91,7 +90,7 @@ void SelectList::Input(bool useDpad, bool useStickAndArrows, bool allowDecide) {
         return;
     }
     if (cancelAllowed != 0 && IsMenuCancelPressed()) {
-        PlaySe(kSeRefuse);
+        PlayMenuSe(kSeRefuse);
         cancelled_ = 1;
         return;
     }
@@ -132,7 +131,7 @@ void SelectList::Input(bool useDpad, bool useStickAndArrows, bool allowDecide) {
     const int32_t held = std::abs(repeatCounter_);
     if (d != 0 && count_ > 0 && (held == 1 || (held > 15 && held % 2 == 0))) {
         SetFocus((focus_ + count_ + d) % count_);
-        PlaySe(kSeMove);
+        PlayMenuSe(kSeMove);
     }
 }
 
@@ -175,7 +174,7 @@ void SelectList::TouchInput(bool allowDecide) {
                 for (SelectListItem* item = head_; item != nullptr; item = item->next, ++position) {
                     if (item->HitTest(point, origin)) {
                         SetFocus(position);
-                        PlaySe(kSeMove);
+                        PlayMenuSe(kSeMove);
                         break;
                     }
                 }
@@ -253,14 +252,11 @@ void SelectList::Decide() {
         return;
     }
     if (focusedItem_->IsEnabled()) {
-        const int32_t se = focusedItem_->DecideSoundId();
-        if (GetSeName(se) != nullptr) {
-            PlaySe(se);
-        }
+        PlayMenuSe(focusedItem_->DecideSoundId());
         focusedItem_->Decide();
         decided_ = 1;
     } else {
-        PlaySe(kSeRefuse);
+        PlayMenuSe(kSeRefuse);
     }
 }
 
