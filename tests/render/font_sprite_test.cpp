@@ -279,8 +279,8 @@ protected:
         ASSERT_TRUE(writer.Build(&package_));
         ASSERT_TRUE(map_.Load(package_.data(), package_.size()));
         ASSERT_EQ(map_.PageCount(), 1u);
-        CGraphic::GetInstance().SetScreenSize(rendertest::kSurfaceWidth,
-                                              rendertest::kSurfaceHeight, 400, 240, 1, 1);
+        CGraphic::GetInstance().SetScreenSize(rendertest::kSurfaceWidth, rendertest::kSurfaceHeight,
+                                              400, 240, 1, 1);
         glapi::Viewport(0, 0, rendertest::kSurfaceWidth, rendertest::kSurfaceHeight);
         glapi::ClearColor(0, 0, 0, 1);
         glapi::Clear(GL_COLOR_BUFFER_BIT);

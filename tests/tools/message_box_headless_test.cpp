@@ -94,8 +94,7 @@ TEST_F(MessageBoxRun, TheBoxShowsItsTextAndAnswersYes) {
     // answered.
     const std::string timeline =
         "20 key LEFT down\n21 key LEFT up\n25 key RETURN down\n26 key RETURN up\n";
-    ASSERT_EQ(Run(timeline, "--frames 60 --message-box 1:1225@5 --capture 18,59 --print-state"),
-              0)
+    ASSERT_EQ(Run(timeline, "--frames 60 --message-box 1:1225@5 --capture 18,59 --print-state"), 0)
         << Output();
     EXPECT_NE(Output().find("state ui.message_box_answer=1\n"), std::string::npos) << Output();
 
@@ -110,9 +109,9 @@ TEST_F(MessageBoxRun, TheBoxShowsItsTextAndAnswersYes) {
     const auto lowerX = [&](double u) { return int(left + u * unit); };
     const auto lowerY = [&](double v) { return int(h / 2.0 + v * unit); };
     // The text on the upper screen around (200, 120) and in the box around (160, 104).
-    const int upperText = LitPixels(open, int((w - 400.0 * unit) / 2.0 + 120 * unit),
-                                    int(112 * unit), int((w - 400.0 * unit) / 2.0 + 280 * unit),
-                                    int(128 * unit));
+    const int upperText =
+        LitPixels(open, int((w - 400.0 * unit) / 2.0 + 120 * unit), int(112 * unit),
+                  int((w - 400.0 * unit) / 2.0 + 280 * unit), int(128 * unit));
     EXPECT_GT(upperText, 50);
     EXPECT_GT(LitPixels(open, lowerX(80), lowerY(96), lowerX(240), lowerY(112)), 50);
     // The dialog frame's rim at its top edge, y 60 of the lower screen.

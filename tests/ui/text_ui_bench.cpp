@@ -87,11 +87,11 @@ void BM_LowerMenuFrame(benchmark::State& state) {
     drawer.SetFontMap(&Font().map);
     SelectList list;
     list.Init(nullptr, 0);
-    const char16_t* captions[6] = {u"New Game", u"Continue",   u"Options",
+    const char16_t* captions[6] = {u"New Game",   u"Continue",    u"Options",
                                    u"Key Config", u"Ending List", u"Sound Test"};
     for (int i = 0; i < 6; ++i) {
-        list.AddItem(new SelectListItemPaneA(i, &kit, 0x002 + i, 0x008 + i, {}, captions[i],
-                                             0x111));
+        list.AddItem(
+            new SelectListItemPaneA(i, &kit, 0x002 + i, 0x008 + i, {}, captions[i], 0x111));
     }
     list.SetFocus(0);
     RenderContext& context = GetRenderContext();

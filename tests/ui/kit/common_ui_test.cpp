@@ -18,8 +18,8 @@ constexpr float kPi = 3.14159265f;
 // ---- The table ----
 
 TEST(UiPartTable, Has350PartsIn21GroupsIndexedByTheLowByte) {
-    const int32_t counts[kUiPartGroupCount] = {16, 21, 21, 70, 8, 15, 1, 65, 8, 10, 9,
-                                               4,  8,  5,  3,  45, 6, 7, 6, 6, 16};
+    const int32_t counts[kUiPartGroupCount] = {16, 21, 21, 70, 8,  15, 1, 65, 8, 10, 9,
+                                               4,  8,  5,  3,  45, 6,  7, 6,  6, 16};
     std::map<int32_t, int> byTexture;
     int total = 0;
     for (int32_t g = 0; g < kUiPartGroupCount; ++g) {
@@ -160,8 +160,7 @@ protected:
             }
         }
         CGraphic& device = CGraphic::GetInstance();
-        device.SetScreenSize(rendertest::kSurfaceWidth, rendertest::kSurfaceHeight, 400, 240, 1,
-                             1);
+        device.SetScreenSize(rendertest::kSurfaceWidth, rendertest::kSurfaceHeight, 400, 240, 1, 1);
         glapi::Viewport(0, 0, rendertest::kSurfaceWidth, rendertest::kSurfaceHeight);
         glapi::ClearColor(0, 0, 0, 1);
         glapi::Clear(GL_COLOR_BUFFER_BIT);

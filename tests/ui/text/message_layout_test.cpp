@@ -63,15 +63,14 @@ TEST_F(MessageLayoutTest, CodesAndTheirEdgeCases) {
         int segments;
     };
     const Case cases[] = {
-        {u"a##b", u"a#b", 1},
-        {u"a#xb", u"ab", 2},        // an unknown code goes with its letter
-        {u"#cab", u"b", 1},         // no parenthesis: colour 0, one character swallowed
-        {u"ab#", u"ab", 1},         // a number sign at the end
-        {u"ab#c", u"ab", 2},        // a code letter at the end
-        {u"ab#c(", u"ab", 2},       // an open parenthesis at the end
-        {u"ab#w(12", u"ab", 2},     // an unclosed number
-        {u"#c(9)ab", u"ab", 1},     // a colour outside the table changes nothing
-        {u"#v(3)!", u"!", 1},       // no variables given
+        {u"a##b", u"a#b", 1},   {u"a#xb", u"ab", 2},  // an unknown code goes with its letter
+        {u"#cab", u"b", 1},      // no parenthesis: colour 0, one character swallowed
+        {u"ab#", u"ab", 1},      // a number sign at the end
+        {u"ab#c", u"ab", 2},     // a code letter at the end
+        {u"ab#c(", u"ab", 2},    // an open parenthesis at the end
+        {u"ab#w(12", u"ab", 2},  // an unclosed number
+        {u"#c(9)ab", u"ab", 1},  // a colour outside the table changes nothing
+        {u"#v(3)!", u"!", 1},    // no variables given
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(layout.SetText(c.text));
@@ -92,12 +91,18 @@ TEST_F(MessageLayoutTest, NumbersReadLikeALongInBaseZeroClampedToS32) {
         int32_t consumed;
     };
     const Case cases[] = {
-        {u"(12)x", 12, 4},          {u"(0x10)", 16, 6},         {u"(010)", 8, 5},
-        {u"(-5)", -5, 4},           {u"(+7)", 7, 4},            {u"( 3)", 3, 4},
+        {u"(12)x", 12, 4},
+        {u"(0x10)", 16, 6},
+        {u"(010)", 8, 5},
+        {u"(-5)", -5, 4},
+        {u"(+7)", 7, 4},
+        {u"( 3)", 3, 4},
         {u"(99999999999)", INT32_MAX, 13},
         {u"(-99999999999)", INT32_MIN, 14},
         {u"(123456789012345678)", INT32_MAX, 20},
-        {u"(12", 12, 3},            {u"x", 0, 1},               {u"", 0, 0},
+        {u"(12", 12, 3},
+        {u"x", 0, 1},
+        {u"", 0, 0},
         {u"(4\u30FB2)", 4, 5},
     };
     for (const Case& c : cases) {

@@ -40,8 +40,7 @@ TEST(TextTable, ParsesEntriesByTheRulesOfTheFile) {
         {"trailing comma adds nothing", u"a,b,", {u"a", u"b"}},
         {"empty entries in the middle count", u"a,,b", {u"a", u"", u"b"}},
         {"CR dropped, LF kept", u"a\r\nb,c\nd", {u"a\nb", u"c\nd"}},
-        {"lines ending in a comma", u"one,\r\ntwo,\r\nthree",
-         {u"one", u"\ntwo", u"\nthree"}},
+        {"lines ending in a comma", u"one,\r\ntwo,\r\nthree", {u"one", u"\ntwo", u"\nthree"}},
         {"a final comma and line end adds a line-feed entry", u"one,\r\n", {u"one", u"\n"}},
         {"empty file", u"", {}},
     };
@@ -95,9 +94,8 @@ TEST(TextCsvSource, RoundTripsThroughTheGameFormat) {
     std::vector<std::u16string> entries;
     std::string error;
     ASSERT_TRUE(textcsv::ParseSource(source, &entries, &error)) << error;
-    const std::vector<std::u16string> expected = {u"Yes, and no", u"",
-                                                  u"Two lines\nhere ^ and a \\ backslash",
-                                                  u"caf\u00E9"};
+    const std::vector<std::u16string> expected = {
+        u"Yes, and no", u"", u"Two lines\nhere ^ and a \\ backslash", u"caf\u00E9"};
     EXPECT_EQ(entries, expected);
     const std::vector<uint8_t> csv = textcsv::WriteTextCsv(entries);
     TextTable table;
@@ -111,11 +109,8 @@ TEST(TextCsvSource, RefusesGapsAndBadLines) {
         const char* line;
     };
     const Case cases[] = {
-        {"0 a\n2 b\n", "line 2"},
-        {"1 a\n", "line 1"},
-        {"0 a\nx b\n", "line 2"},
-        {"0 bad \\q escape\n", "line 1"},
-        {"0 \xFF\n", "line 1"},
+        {"0 a\n2 b\n", "line 2"},         {"1 a\n", "line 1"},    {"0 a\nx b\n", "line 2"},
+        {"0 bad \\q escape\n", "line 1"}, {"0 \xFF\n", "line 1"},
     };
     for (const Case& c : cases) {
         std::vector<std::u16string> entries;
