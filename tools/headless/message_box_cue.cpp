@@ -1,5 +1,8 @@
 #include "tools/headless/message_box_cue.h"
 
+#include <chrono>
+#include <thread>
+
 #include "render/render_context.h"
 #include "runtime/loader_queue.h"
 #include "ui/message_box_screen.h"
@@ -75,6 +78,7 @@ public:
     explicit MessageBoxCueRun(const MessageBoxCue& cue) : cue_(cue) {}
 
     void FrameEnded(int64_t frame, bool) override {
+        WaitForLoads();
         if (frame + 1 == cue_.frame) {
             GetScreenSystem().PushScreen(new MessageBoxHost(cue_.mode, cue_.text));
             pushed_ = true;
@@ -90,6 +94,16 @@ public:
     }
 
 private:
+    // The kit's loads run on the task worker; a headless run plays its frames faster than
+    // real time would let them finish, so each frame waits for the queue to run empty, and
+    // the box opens at the same frame on every run.
+    static void WaitForLoads() {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!GetLoaderQueue().IsEmpty() && std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
     MessageBoxCue cue_;
     bool pushed_ = false;
 };
