@@ -105,11 +105,12 @@ TEST_F(MessageBoxTest, ANoticeTakesDecideDuringItsFadeInAndIgnoresMorePresses) {
     MenuInput::PressPad(0x2);
     system.Update();
     EXPECT_EQ(box->State(), 1);
-    for (int i = 0; i < 2; ++i) {
-        MenuInput::PressPad(0x2);
-        system.Update();
-        EXPECT_EQ(box->Answer(), 0);
-    }
+    // Fading out from 0.4: one frame at 0.2, in which a press is not taken, then gone.
+    MenuInput::PressPad(0x2);
+    system.Update();
+    EXPECT_EQ(box->Answer(), 0);
+    EXPECT_EQ(box->State(), 1);
+    MenuInput::PressPad(0x2);
     EXPECT_EQ(FramesUntilClosed(10), 1);
     EXPECT_EQ(system.GetLastResult(), 1);
 }
