@@ -5,7 +5,10 @@
 #include <type_traits>
 #include <utility>
 
+#include "render/shape.h"
+#include "render/text_sprite_list.h"
 #include "ui/held_object.h"
+#include "ui/kit/common_ui.h"
 #include "ui/screen_layout.h"
 
 class AreaMap;
@@ -15,6 +18,7 @@ class CFileBase;
 class CMemory;
 class RenderContext;
 class ScreenBase;
+class TextTable;
 class TlLoaderQueue;
 struct SharedState;
 
@@ -56,13 +60,22 @@ public:
 
     // The loading spinner: shown while the counter is positive. A screen sets the countdown
     // to show it for that many frames.
-    void SetSpinnerCountdown(int32_t frames) { spinnerCountdown_ = frames; }
-    int32_t GetSpinnerCountdown() const { return spinnerCountdown_; }
-    int32_t GetSpinnerCounter() const { return spinnerCounter_; }
+    void SetSpinnerCountdown(int32_t frames) { commonUi_.spinnerCountdown_ = frames; }
+    int32_t GetSpinnerCountdown() const { return commonUi_.spinnerCountdown_; }
+    int32_t GetSpinnerCounter() const { return commonUi_.spinnerCounter_; }
+
+    // The shared UI kit, text drawer, message table and unit plane.
+    CommonUi& GetCommonUi() { return commonUi_; }
+    TextSpriteList& GetTextDrawer() { return textDrawer_; }
+    TextTable* GetTextTable() const { return textTable_; }
+    TlPlane& GetPlane() { return plane_; }
 
     CMemory* GetPool() const { return pool_; }
     // Shutdown: the pools are about to go, so no later call may allocate from this one.
-    void ForgetPool() { pool_ = nullptr; }
+    void ForgetPool() {
+        plane_.Release();
+        pool_ = nullptr;
+    }
     RenderContext* GetRenderContext() const { return renderContext_; }
     CApplication* GetApplication() const { return application_; }
     SharedState* GetSharedState() const { return sharedState_; }
@@ -107,8 +120,10 @@ private:
     HeldObject<CommonData> saveData_;
     void (*resetSaveData_)(CommonData&) = nullptr;
     TlLoaderQueue* loaderQueue_ = nullptr;
-    int32_t spinnerCountdown_ = 0;
-    int32_t spinnerCounter_ = 0;
+    TextTable* textTable_ = nullptr;
+    CommonUi commonUi_;
+    TextSpriteList textDrawer_;
+    TlPlane plane_;
     ScreenBase* activeHead_ = nullptr;
     ScreenBase* activeTail_ = nullptr;
     ScreenBase* pendingHead_ = nullptr;
