@@ -9,6 +9,7 @@ packages=(
     libsdl2-dev
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri mesa-utils-bin
     libpng-dev zlib1g-dev libogg-dev libvorbis-dev
+    nlohmann-json3-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils
 )
