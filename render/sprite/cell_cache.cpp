@@ -23,9 +23,18 @@ bool ConvertCp932Strict(const std::string& text, std::u16string* out) {
         const unsigned char b = static_cast<unsigned char>(text[i]);
         if (b == 0)
             return false;
-        if (IsLeadByte(b) && i + 1 < text.size()) {
-            realDots += b == 0x81 && text[i + 1] == 0x45;
+        if (IsLeadByte(b)) {
+            // A lead byte needs a second byte of the trail range.
+            if (i + 1 >= text.size())
+                return false;
+            const unsigned char t = static_cast<unsigned char>(text[i + 1]);
+            if (t < 0x40 || t == 0x7F || t > 0xFC)
+                return false;
+            realDots += b == 0x81 && t == 0x45;
             ++i;
+        } else if (b >= 0x80 && !(b >= 0xA1 && b <= 0xDF)) {
+            // 0x80, 0xA0 and 0xFD to 0xFF stand for no character.
+            return false;
         }
     }
     *out = shift_jis_to_utf_16(text);
