@@ -58,10 +58,14 @@ void SendMatrix(int uniform, const Matrix44& m) {
         glapi::UniformMatrix4fv(at, 1, GL_FALSE, m.m);
 }
 
+// v -> 1 - v. A bare scale by -1 would send v to [-1, 0], which only a repeating texture
+// maps back into the picture; the scene texture is made clamped at its edges, where that
+// would smear its first row over the whole screen.
 Matrix44 VerticalFlip() {
     Matrix44 m;
     m.SetIdentity();
     m.m[5] = -1.0f;
+    m.m[13] = 1.0f;
     return m;
 }
 

@@ -188,6 +188,10 @@ protected:
         ASSERT_TRUE(scene.texture.Decode(scenePng.data(), scenePng.size(), false));
         scene.texture.colour.sampler.magFilter = filter;
         scene.texture.colour.sampler.minFilter = filter;
+        // Clamped, as a blank render texture is made: the composite's flip must not depend
+        // on a repeating texture.
+        scene.texture.colour.sampler.wrapS = GL_CLAMP_TO_EDGE;
+        scene.texture.colour.sampler.wrapT = GL_CLAMP_TO_EDGE;
     }
     void Frame(float strength, bool glowOn, float darkFade, float darkening) {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
