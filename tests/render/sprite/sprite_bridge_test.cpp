@@ -194,27 +194,44 @@ TEST_F(SpriteDrawTest, FlipsBlendsAndTheDownwardY) {
         {"add", 0, {255, 64, 64, 255}, {64, 255, 64, 255}},
         {"add", 1, {64, 255, 64, 255}, {255, 64, 64, 255}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.project) + " frame " + std::to_string(c.frame));
-        ClearTo(0.25f);
-        ss::Player player(&manager);
-        player.SelectProject(c.project);
-        player.Play("p/a");
-        player.SetFrame(float(c.frame));
-        context.model.SetIdentity();
-        context.Translate({200, 240, 0});
-        DrawSpriteAnimation(&player, context, quad, 1, 1, 1, 1);
-        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-        // The box is 64 x 32 around a centre 30 above the root: y 30 up in the file is up
-        // on the screen, whose y grows downward.
-        ExpectPixel(200 - 16, 240 - 30, c.left, "left half");
-        ExpectPixel(200 + 16, 240 - 30, c.right, "right half");
-        ExpectPixel(200, 240 + 30, {64, 64, 64, 255}, "below the root");
-        ExpectPixel(200 - 40, 240 - 30, {64, 64, 64, 255}, "beside the box");
-        // Blending is back to alpha after an additive part.
-        EXPECT_EQ(GetRenderStateCache().blendMode, 1);
-        EXPECT_EQ(context.blendType, 0);
-    }
+    // The screen's camera (y down, the player drawn as it is) and a world camera (y up, the
+    // player drawn with a y scale of -1 as actors are): the same picture either way.
+    for (const bool world : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.project) + " frame " + std::to_string(c.frame) +
+                         (world ? " world" : " screen"));
+            ClearTo(0.25f);
+            ss::Player player(&manager);
+            player.SelectProject(c.project);
+            player.Play("p/a");
+            player.SetFrame(float(c.frame));
+            context.model.SetIdentity();
+            context.Translate({200, 240, 0});
+            if (world) {
+                Matrix44 up;
+                up.Clear();
+                up.m[0] = 2.0f / 400, up.m[5] = 2.0f / 480, up.m[10] = -0.01f;
+                up.m[12] = -1, up.m[13] = -1, up.m[15] = 1;
+                const ShaderProgram* program = CGraphic::GetInstance().GetCurrentProgram();
+                glUniformMatrix4fv(program->GetUniformLocation(kUniformMtxPrj), 1, GL_FALSE, up.m);
+                glUniformMatrix4fv(program->GetUniformLocation(kUniformMtxView), 1, GL_FALSE,
+                                   Matrix44::GetIdentity().m);
+                context.Scale({1, -1, 1});
+            } else {
+                context.UploadCameraMatrices();
+            }
+            DrawSpriteAnimation(&player, context, quad, 1, 1, 1, 1);
+            EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+            // The box is 64 x 32 around a centre 30 above the root: y 30 up in the file is up
+            // on the screen, whose y grows downward.
+            ExpectPixel(200 - 16, 240 - 30, c.left, "left half");
+            ExpectPixel(200 + 16, 240 - 30, c.right, "right half");
+            ExpectPixel(200, 240 + 30, {64, 64, 64, 255}, "below the root");
+            ExpectPixel(200 - 40, 240 - 30, {64, 64, 64, 255}, "beside the box");
+            // Blending is back to alpha after an additive part.
+            EXPECT_EQ(GetRenderStateCache().blendMode, 1);
+            EXPECT_EQ(context.blendType, 0);
+        }
 }
 
 TEST_F(SpriteDrawTest, UvMatrixColourAndEmptyTextures) {
