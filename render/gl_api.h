@@ -49,6 +49,7 @@ MORVESSA_GL_WRAP(CompressedTexImage2D,
                  (t, l, f, w, h, b, n, d))
 MORVESSA_GL_WRAP_RET(GLuint, CreateProgram, (), ())
 MORVESSA_GL_WRAP_RET(GLuint, CreateShader, (GLenum t), (t))
+MORVESSA_GL_WRAP(CullFace, (GLenum m), (m))
 MORVESSA_GL_WRAP(DeleteProgram, (GLuint p), (p))
 MORVESSA_GL_WRAP(DeleteShader, (GLuint s), (s))
 MORVESSA_GL_WRAP(DeleteTextures, (GLsizei n, const GLuint* t), (n, t))

@@ -164,6 +164,9 @@ void CGraphic::Startup(float windowWidth, float windowHeight, float logicalWidth
     RenderStateCache& cache = GetRenderStateCache();
     cache.blendMode = 1;
     glapi::FrontFace(GL_CCW);
+    glapi::CullFace(GL_BACK);
+    glapi::Disable(GL_CULL_FACE);
+    cache.culling = false;
     glapi::Enable(GL_BLEND);
     glapi::DepthFunc(GL_ALWAYS);
     glapi::Disable(GL_DEPTH_TEST);
@@ -290,6 +293,18 @@ void CGraphic::SetDepthState(unsigned function, bool test, bool write) {
     GetRenderStateCache().depthFunc = function;
     SetDepthTest(test);
     SetDepthWrite(write);
+}
+
+void CGraphic::SetCulling(bool enable) {
+    RenderStateCache& cache = GetRenderStateCache();
+    if (enable == cache.culling)
+        return;
+    if (enable) {
+        glapi::Enable(GL_CULL_FACE);
+    } else {
+        glapi::Disable(GL_CULL_FACE);
+    }
+    cache.culling = enable;
 }
 
 void CGraphic::SetSamplerState(const SamplerState& state) {

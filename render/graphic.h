@@ -46,13 +46,14 @@ void MatrixLookAt(Matrix44* out, const Vector3& eye, const Vector3& target, cons
 void MatrixOrtho(Matrix44* out, float left, float right, float top, float bottom, float nearZ,
                  float farZ);
 
-// Blend and depth state as last sent to GL. Every routine that changes this state through GL
-// keeps it equal, so unchanged state is not sent again. Game thread only.
+// Blend, depth and culling state as last sent to GL. Every routine that changes this state
+// through GL keeps it equal, so unchanged state is not sent again. Game thread only.
 struct RenderStateCache {
     int blendMode = 1;
     unsigned depthFunc = 0x0207;  // GL_ALWAYS
     bool depthTest = false;
     bool depthWrite = false;
+    bool culling = false;  // back faces (clockwise on screen) culled
 };
 RenderStateCache& GetRenderStateCache();
 
@@ -85,6 +86,8 @@ public:
     void SetDepthTest(bool enable);
     void SetDepthWrite(bool enable);
     void SetDepthState(unsigned function, bool test, bool write);
+    // Back-face culling on or off; no GL call when the cache already holds the flag.
+    void SetCulling(bool enable);
     // Both set wrap and filters of the texture bound to GL_TEXTURE_2D on the active unit.
     static void SetSamplerState(const SamplerState& state);
     static void ApplySamplerState(const SamplerState& state);

@@ -17,6 +17,7 @@ class ByteCursor {
 public:
     ByteCursor(const uint8_t* data, size_t size) : data_(data), size_(size) {}
     size_t Remaining() const { return size_ - at_; }
+    size_t Position() const { return at_; }
     bool Skip(size_t n) {
         if (n > Remaining())
             return false;
@@ -136,10 +137,15 @@ bool ModelData::Open(const char16_t* path) {
 bool ModelData::Read(TlFileReader* reader) {
     if (!reader || !reader->GetData())
         return false;
-    return ReadBytes(reader->GetCursorPointer(), reader->GetRemaining());
+    size_t consumed = 0;
+    if (!ReadBytes(reader->GetCursorPointer(), reader->GetRemaining(), &consumed))
+        return false;
+    // Owners read what follows the model in the same entry (the mesh-name table of the area
+    // maps and the common field model) from here.
+    return reader->Skip(consumed);
 }
 
-bool ModelData::ReadBytes(const uint8_t* data, size_t size) {
+bool ModelData::ReadBytes(const uint8_t* data, size_t size, size_t* consumed) {
     Release();
     ByteCursor in(data, data ? size : 0);
     const uint8_t* magic = in.Take(4);
@@ -211,6 +217,8 @@ bool ModelData::ReadBytes(const uint8_t* data, size_t size) {
         }
     }
     loadedMaterialCount = 0;
+    if (consumed)
+        *consumed = in.Position();
     return true;
 }
 

@@ -51,10 +51,12 @@ public:
 
     // Reads the entry path of "resource/004" and parses it.
     bool Open(const char16_t* path);
-    // Parses from the reader's cursor; false on a wrong magic or a malformed or cut-off file.
+    // Parses from the reader's cursor and leaves the cursor right behind the model; false on
+    // a wrong magic or a malformed or cut-off file, with the cursor where it was.
     bool Read(TlFileReader* reader);
-    // Parses a file image in memory (what Read does on the reader's bytes).
-    bool ReadBytes(const uint8_t* data, size_t size);
+    // Parses a file image in memory (what Read does on the reader's bytes); consumed, when
+    // given, receives the model's size in bytes.
+    bool ReadBytes(const uint8_t* data, size_t size, size_t* consumed = nullptr);
     // Loads the textures of the materials some non-empty shape uses.
     void LoadTextures(const char16_t* packageName, CMemory* pool);
     // From inside the running model node: queues open package, every material (last to

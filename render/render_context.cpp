@@ -29,6 +29,14 @@ void SendInt(int index, int v) {
         glapi::Uniform1i(at, v);
 }
 
+// Tells the lit programs whether unit 1 holds a normal map or only stands in for one.
+void SendNormalMapFlag(bool present) {
+    const ShaderProgram* program = Current();
+    const int at = program ? program->GetNormalMapFlagLocation() : -1;
+    if (at != -1)
+        glapi::Uniform1i(at, present ? 1 : 0);
+}
+
 void BindSub(STextureBase& sub) {
     glapi::BindTexture(GL_TEXTURE_2D, GLuint(sub.glName));
     CGraphic::ApplySamplerState(sub.sampler);
@@ -88,6 +96,7 @@ void RenderContext::BindTexture(TextureImage* texture) {
         glapi::BindTexture(GL_TEXTURE_2D, 0);
         glapi::ActiveTexture(GL_TEXTURE1);
         glapi::BindTexture(GL_TEXTURE_2D, 0);
+        SendNormalMapFlag(false);
         return;
     }
     STextureBase& colour = texture->texture.colour;
@@ -111,24 +120,42 @@ void RenderContext::BindTexture(TextureImage* texture) {
         glapi::BindTexture(GL_TEXTURE_2D, 0);
     }
     SendInt(kUniformSampler2, 1);
+    SendNormalMapFlag(second.glName != -1);
 }
 
+// The comparisons below are made with what the current program was last sent, not with the
+// context's own record: GL keeps uniform values per program, and a value sent while another
+// program was current never reached this one.
 void RenderContext::SetUseTexture(uint8_t on) {
-    if (on != useTexture) {
-        useTexture = on;
+    useTexture = on;
+    ShaderProgram* program = Current();
+    if (!program)
+        return;
+    if (program->Sent().useTexture != on) {
+        program->Sent().useTexture = on;
         UploadLightingFlag();
     }
     SendInt(kUniformUsetex, on);
 }
 
 void RenderContext::SetContrast(int preset, float x, float y, float z) {
-    if (preset == contrastPreset && x == contrast[0] && y == contrast[1] && z == contrast[2]) {
-        return;
-    }
     contrastPreset = preset;
     contrast[0] = x;
     contrast[1] = y;
     contrast[2] = z;
+    ShaderProgram* program = Current();
+    if (!program)
+        return;
+    SentUniforms& sent = program->Sent();
+    if (sent.contrastSent && preset == sent.contrastPreset && x == sent.contrast[0] &&
+        y == sent.contrast[1] && z == sent.contrast[2]) {
+        return;
+    }
+    sent.contrastSent = true;
+    sent.contrastPreset = preset;
+    sent.contrast[0] = x;
+    sent.contrast[1] = y;
+    sent.contrast[2] = z;
     const float w = preset == 1 ? 2.0f : preset == 2 ? 4.0f : 1.0f;
     const int at = Location(kUniformGContrast);
     if (at != -1)

@@ -8,8 +8,9 @@ class TextureImage;
 
 // The one draw state through which screens and game objects draw: the logical screen being
 // drawn, its rectangles and viewport, the per-screen camera matrices, the model matrix with
-// its stack, and the colour, texture, blend, lighting and contrast last sent. Its setters
-// write the standard uniforms of the device's current program. Game thread only.
+// its stack, and the colour, texture, blend, lighting and contrast last asked for. Its setters
+// write the standard uniforms of the device's current program; the setters that skip
+// unchanged values compare with what that program itself was last sent. Game thread only.
 class RenderContext {
 public:
     static constexpr int kStackDepth = 16;
@@ -28,7 +29,8 @@ public:
 
     // mtxPrj and mtxView of the device's window camera.
     void UploadCameraMatrices();
-    // Binds texture (both units) or, with none, leaves both units without a texture.
+    // Binds texture (both units) or, with none, leaves both units without a texture; tells
+    // the current program whether unit 1 got a normal map.
     void BindTexture(TextureImage* texture);
     void SetUseTexture(uint8_t on);
     // Preset 0, 1 or 2 selects w = 1, 2 or 4 (another value is taken as 0).

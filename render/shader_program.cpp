@@ -109,6 +109,7 @@ void ShaderProgram::Build(std::string_view vertexText, std::string_view fragment
     DeleteProgram();
     attributeNames_.clear();
     uniformNames_.clear();
+    sent_ = SentUniforms{};
     program_ = int(glapi::CreateProgram());
     const GLuint program = GLuint(program_);
     unsigned vertexShader = 0, fragmentShader = 0;
@@ -118,8 +119,8 @@ void ShaderProgram::Build(std::string_view vertexText, std::string_view fragment
         glapi::AttachShader(program, vertexShader);
     if (fragmentShader)
         glapi::AttachShader(program, fragmentShader);
-    // One attribute layout for every program: vertex lists resolve their locations once,
-    // from the first program they are drawn with.
+    // One attribute layout for every program: vertex lists feed their arrays at these
+    // locations whatever program draws them.
     for (int i = 0; i < kStandardAttributeCount; ++i) {
         glapi::BindAttribLocation(program, GLuint(i), kAttributeNames[i]);
     }
@@ -155,6 +156,8 @@ void ShaderProgram::Build(std::string_view vertexText, std::string_view fragment
         auto it = attributeNames_.find(kAttributeNames[i]);
         attributeSlots_[i] = it == attributeNames_.end() ? -1 : it->second;
     }
+    const auto flag = uniformNames_.find(kNormalMapFlagName);
+    normalMapFlagLocation_ = flag == uniformNames_.end() ? -1 : flag->second;
 
     const float* identity = Matrix44::GetIdentity().m;
     for (int i = kUniformMtxPrjView; i <= kUniformMtxViewInv; ++i) {

@@ -31,7 +31,7 @@ enum StandardUniform : int {
 };
 
 // The standard attributes; their locations are bound before linking so that every program
-// shares one layout (the vertex lists keep the locations of the first program they meet).
+// shares one layout (the vertex lists feed their arrays at these locations).
 enum StandardAttribute : int {
     kAttribPosition = 0,
     kAttribNormal,
@@ -41,11 +41,25 @@ enum StandardAttribute : int {
     kStandardAttributeCount
 };
 
+// Beside the standard names: the flag the lit programs read to tell a normal map on texture
+// unit 1 from the colour texture that stands in for a missing one. Programs without normal
+// maps do not declare it.
+inline constexpr const char* kNormalMapFlagName = "useNormalMap";
+
 const char* StandardUniformName(int index);
 const char* StandardAttributeName(int index);
 
 // Number of vec4 in the light block gLights (eight records of six).
 inline constexpr int kLightVec4Count = 48;
+
+// The uniform values the render context compares before sending them again. GL keeps
+// uniform values per program, so each program keeps its own record of what it was sent.
+struct SentUniforms {
+    bool contrastSent = false;
+    int contrastPreset = 0;
+    float contrast[3] = {};
+    int useTexture = -1;  // -1 until usetex is sent through the context
+};
 
 // One linked GLSL ES program built from two source entries of "resource/001".
 class ShaderProgram {
@@ -65,12 +79,16 @@ public:
     int GetAttribLocation(int index) const;
     int GetUniformLocation(int index) const;
     bool HasUniform(int index) const;
+    // The location of the normal-map flag, -1 when the program lacks it.
+    int GetNormalMapFlagLocation() const { return normalMapFlagLocation_; }
     const std::map<std::string, int>& AttributeNames() const { return attributeNames_; }
     const std::map<std::string, int>& UniformNames() const { return uniformNames_; }
     const std::u16string& VertexSourceName() const { return vertexSourceName_; }
     const std::u16string& FragmentSourceName() const { return fragmentSourceName_; }
     // Whether the last build linked.
     bool Linked() const { return linked_; }
+    // What the render context last sent to this program (reset by every build).
+    SentUniforms& Sent() { return sent_; }
 
     void DeleteProgram();
 
@@ -93,5 +111,7 @@ private:
     std::array<int, kStandardUniformCount> uniformSlots_ = MissingSlots<kStandardUniformCount>();
     std::map<std::string, int> attributeNames_;
     std::map<std::string, int> uniformNames_;
+    int normalMapFlagLocation_ = -1;
     bool linked_ = false;
+    SentUniforms sent_;
 };

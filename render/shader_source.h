@@ -10,7 +10,8 @@
 // placeholders "es_lowp;", "es_mediump;" and "es_highp;" are rewritten.
 
 // Adds every name declared after word to names (location 0) unless it is already there.
-// An array declaration contributes the part before its last "[".
+// An array declaration contributes the part before its last "[". A declaration whose text
+// after its last space is no name (or that has no space) contributes nothing.
 void CollectShaderNames(std::string_view text, std::string_view word,
                         std::map<std::string, int>* names);
 

@@ -28,29 +28,40 @@ void DisableArraysNotIn(uint32_t fed) {
     g_enabledArrays &= fed;
 }
 
-void Resolve(int* locations, bool* resolved, const ShaderProgram* program, int count) {
+// Every program binds the standard attributes to the same locations before linking, so a
+// list's locations are those of the arrays its layout has, whichever program draws it: a
+// list first drawn by a program without normals still feeds them to the next one that
+// reads them.
+void Resolve(int* locations, bool* resolved, const bool (&has)[kVertexAttributeSlots]) {
     if (*resolved)
         return;
-    for (int i = 0; i < count; ++i)
-        locations[i] = program ? program->GetAttribLocation(i) : -1;
+    for (int i = 0; i < kVertexAttributeSlots; ++i)
+        locations[i] = has[i] ? i : -1;
     *resolved = true;
 }
 
-// Sets and enables one array; returns its bit for the arrays this draw feeds.
+// Sets one array and enables it unless it is on already; returns its bit for the arrays this
+// draw feeds.
 uint32_t Attribute(int location, int size, int stride, const uint8_t* base, int offset) {
     if (location < 0)
         return 0;
     glapi::VertexAttribPointer(GLuint(location), size, GL_FLOAT, GL_FALSE, stride, base + offset);
-    glapi::EnableVertexAttribArray(GLuint(location));
-    g_enabledArrays |= ArrayBit(location);
-    return ArrayBit(location);
+    const uint32_t bit = ArrayBit(location);
+    if (!(g_enabledArrays & bit)) {
+        glapi::EnableVertexAttribArray(GLuint(location));
+        g_enabledArrays |= bit;
+    }
+    return bit;
 }
 
 }  // namespace
 
 void DrawFull(const void* vertices, const uint16_t* indices, int indexCount, int* locations,
               bool* resolved, const ShaderProgram* program) {
-    Resolve(locations, resolved, program, kVertexAttributeSlots);
+    if (!program)
+        return;
+    static constexpr bool kFullLayout[kVertexAttributeSlots] = {true, true, true, true, true};
+    Resolve(locations, resolved, kFullLayout);
     const uint8_t* base = static_cast<const uint8_t*>(vertices);
     constexpr int kStride = sizeof(PrimVer3VNTCC);
     uint32_t fed = Attribute(locations[kAttribPosition], 3, kStride, base, 0);
@@ -64,15 +75,10 @@ void DrawFull(const void* vertices, const uint16_t* indices, int indexCount, int
 
 void Draw2D(const void* vertices, const uint16_t* indices, int indexCount, int* locations,
             bool* resolved, const ShaderProgram* program) {
-    if (!*resolved) {
-        for (int i = 0; i < kVertexAttributeSlots; ++i)
-            locations[i] = -1;
-        if (program) {
-            locations[kAttribPosition] = program->GetAttribLocation(kAttribPosition);
-            locations[kAttribTexcoord] = program->GetAttribLocation(kAttribTexcoord);
-        }
-        *resolved = true;
-    }
+    if (!program)
+        return;
+    static constexpr bool k2DLayout[kVertexAttributeSlots] = {true, false, true, false, false};
+    Resolve(locations, resolved, k2DLayout);
     const uint8_t* base = static_cast<const uint8_t*>(vertices);
     constexpr int kStride = sizeof(PrimVer2VT);
     uint32_t fed = Attribute(locations[kAttribPosition], 2, kStride, base, 0);
@@ -83,7 +89,7 @@ void Draw2D(const void* vertices, const uint16_t* indices, int indexCount, int* 
 
 void DisableResolved(int* locations) {
     for (int i = 0; i < kVertexAttributeSlots; ++i) {
-        if (locations[i] >= 0) {
+        if (locations[i] >= 0 && (g_enabledArrays & ArrayBit(locations[i]))) {
             glapi::DisableVertexAttribArray(GLuint(locations[i]));
             g_enabledArrays &= ~ArrayBit(locations[i]);
         }

@@ -31,8 +31,9 @@ static_assert(sizeof(PrimVer2VT) == 16);
 inline constexpr int kVertexAttributeSlots = 5;
 
 namespace vertex_detail {
-// Shared draw and release steps of every vertex list (vertex.cpp). Locations are resolved
-// from program on the first draw and kept.
+// Shared draw and release steps of every vertex list (vertex.cpp). The locations are the
+// standard attribute locations of the arrays the layout has, set on the first draw; a draw
+// without a program draws nothing.
 void DrawFull(const void* vertices, const uint16_t* indices, int indexCount, int* locations,
               bool* resolved, const ShaderProgram* program);
 void Draw2D(const void* vertices, const uint16_t* indices, int indexCount, int* locations,

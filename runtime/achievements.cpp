@@ -8,11 +8,11 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 
 #include "platform/services.h"
 #include "platform/window_system.h"
+#include "runtime/durable_file.h"
 
 CAchievements* g_Achievements = nullptr;
 
@@ -59,21 +59,6 @@ void DebugText(const char* format, ...) {
 
 uint16_t Bit(int32_t number) {
     return static_cast<uint16_t>(1u << number);
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -133,14 +118,15 @@ bool LocalUserStats::StoreStats() {
 }
 
 int32_t LocalUserStats::ReadStore() {
+    rewrite_due_ = false;
     const int fd = ::open(store_path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         // No store yet: nothing has been unlocked.
         return errno == ENOENT ? kResultOK : kResultFail;
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<uint64_t>(info.st_size) > kMaxStoreBytes) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        // Not a file the store could be read from or replaced over: asked again later.
         ::close(fd);
         return kResultFail;
     }
@@ -162,10 +148,14 @@ int32_t LocalUserStats::ReadStore() {
     }
     ::close(fd);
     if (size > kMaxStoreBytes) {
-        return kResultFail;
+        // No store of ours grows this large: it holds nothing we can trust. Start empty and
+        // put a good store in its place.
+        rewrite_due_ = true;
+        return kResultOK;
     }
     text.resize(size);
-    // One name per line; anything that is not one of the known names is ignored.
+    // One name per line. Known names count whatever surrounds them; bytes that no text store
+    // holds mean damage, and the store is rewritten from what was recognised.
     uint16_t found = 0;
     size_t start = 0;
     while (start < text.size()) {
@@ -176,6 +166,12 @@ int32_t LocalUserStats::ReadStore() {
         std::string_view line(text.data() + start, end - start);
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
+        }
+        for (const char c : line) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 && c != '\t') {
+                rewrite_due_ = true;
+            }
         }
         const int32_t number = AchievementNumber(line);
         if (number >= 0) {
@@ -195,29 +191,14 @@ int32_t LocalUserStats::WriteStore() {
             text += AchievementName(number) + "\n";
         }
     }
-    const std::filesystem::path path(store_path_);
-    std::error_code error;
-    if (path.has_parent_path()) {
-        std::filesystem::create_directories(path.parent_path(), error);
+    const size_t slash = store_path_.find_last_of('/');
+    if (slash != std::string::npos && slash != 0) {
+        // The store's own folder; it may not exist before the first unlock.
+        (void)::mkdir(store_path_.substr(0, slash).c_str(), 0777);
     }
-    // Written beside the store and renamed over it, so a crash leaves the old or the new one.
-    const std::string temporary = store_path_ + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return kResultFail;
-    }
-    const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written || std::rename(temporary.c_str(), store_path_.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return kResultFail;
-    }
-    const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return kResultOK;
+    return WriteFileDurably(store_path_, text.data(), text.size()) == kFileResultSuccess
+               ? kResultOK
+               : kResultFail;
 }
 
 void LocalUserStats::RunCallbacks(uint64_t game_id,
@@ -232,6 +213,12 @@ void LocalUserStats::RunCallbacks(uint64_t game_id,
             data.result = ReadStore();
             if (data.result == kResultOK) {
                 loaded_ = true;
+                // A damaged store is replaced at once, so it is not found damaged again; if
+                // that fails, the next store writes it all the same.
+                if (rewrite_due_ && WriteStore() == kResultOK) {
+                    stored_ = unlocked_;
+                }
+                rewrite_due_ = false;
             }
             Notify(listeners, &UserStatsListener::OnUserStatsReceived, data);
             continue;
@@ -347,6 +334,10 @@ void CAchievements::Update() {
             requested_ = true;
             return;
         }
+        if (retry_wait_ > 0) {
+            --retry_wait_;
+            return;
+        }
         // A refused request is made again next frame.
         requested_ = stats_->RequestCurrentStats();
     }
@@ -373,12 +364,17 @@ void CAchievements::OnUserStatsReceived(const UserStatsReceived_t& data) {
     }
     if (data.result != kResultOK) {
         DebugText("RequestStats - failed, %d\n", data.result);
-        // Asked again next frame.
+        // Asked again after a pause that doubles with every failure, so a store that stays
+        // unreadable costs a read now and then, not one every frame.
         requested_ = false;
+        retry_wait_ = retry_delay_;
+        retry_delay_ = std::min(retry_delay_ * 2, kMaxRetryDelayFrames);
         return;
     }
     DebugText("Received stats and achievements from Steam\n");
     stats_valid_ = true;
+    retry_delay_ = 1;
+    retry_wait_ = 0;
     for (int32_t number = 0; number < kAchievementCount; ++number) {
         if (early_unlocks_ & Bit(number)) {
             stats_->SetAchievement(AchievementName(number).c_str());

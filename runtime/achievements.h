@@ -53,7 +53,9 @@ public:
 
     explicit LocalUserStats(std::string store_path);
 
-    // Queues the reading of the store; the result arrives as a stats-received callback.
+    // Queues the reading of the store; the result arrives as a stats-received callback. A
+    // store too large or damaged to be ours reads as what could be recognised (nothing, when
+    // too large) and is rewritten at once; a store that can't be read at all fails.
     bool RequestCurrentStats();
     // False until the stats have arrived, and for names that are not achievements.
     bool SetAchievement(const char* name);
@@ -75,6 +77,8 @@ private:
     std::string store_path_;
     std::deque<Request> requests_;
     bool loaded_ = false;
+    // The store just read was damaged or too large and is to be replaced.
+    bool rewrite_due_ = false;
     uint16_t unlocked_ = 0;  // one bit per achievement number
     uint16_t stored_ = 0;    // what the store file holds
 };
@@ -113,8 +117,8 @@ LocalUserStats* SteamUserStats();
 // Available at all times.
 LocalController* SteamController();
 
-// Where the store file goes; "data/achievements" under the working folder unless changed
-// before SteamStartup.
+// Where the store file goes (written through runtime/durable_file.h); "data/achievements" under the
+// working folder unless changed before SteamStartup.
 void SetAchievementStorePath(std::string path);
 
 // Diagnostic lines go here; standard error unless replaced.
@@ -139,6 +143,11 @@ public:
     bool requested() const { return requested_; }
     bool stats_valid() const { return stats_valid_; }
     bool store_pending() const { return store_pending_; }
+    // Frames still to wait before a failed stats request is made again.
+    int32_t retry_wait() const { return retry_wait_; }
+
+    // The longest pause between two failed stats requests (about 8.5 s).
+    static constexpr int32_t kMaxRetryDelayFrames = 256;
 
 private:
     bool registered_ = false;
@@ -150,6 +159,9 @@ private:
     bool store_pending_ = false;
     // Unlocks made before the stats arrived, applied once they do.
     uint16_t early_unlocks_ = 0;
+    // Pause before the next request after a failed one, and what is left of it.
+    int32_t retry_delay_ = 1;
+    int32_t retry_wait_ = 0;
 };
 
 // The one achievements object; null until the game system creates it and after it is gone.

@@ -1,11 +1,9 @@
 #include "runtime/file_base.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -57,50 +55,6 @@ int32_t MapPathError(int error, const std::string& path, int32_t fallback) {
     return fallback;
 }
 
-// Open-for-write and write failures share the system causes; only the fallback differs.
-int32_t MapWriteError(int error, int32_t fallback) {
-    if (IsAccessDenied(error)) {
-        return kFileErrorAccessDenied;
-    }
-    if (error == ENOMEM) {
-        return kFileErrorOutOfMemory;
-    }
-    if (error == EROFS) {
-        return kFileErrorWriteProtected;
-    }
-    return fallback;
-}
-
-std::atomic<uint32_t> temporaryCounter{0};
-
-// Creates a fresh file next to the target, with the target's permissions when it exists.
-int CreateTemporaryNextTo(const std::string& target, const struct stat* existing,
-                          std::string* temporary) {
-    const std::string folder = ParentFolder(target);
-    const size_t slash = target.find_last_of('/');
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    for (int attempt = 0; attempt < 64; ++attempt) {
-        const uint32_t serial = temporaryCounter.fetch_add(1, std::memory_order_relaxed);
-        std::string candidate = (slash == std::string::npos ? std::string() : folder + "/") + "." +
-                                base + "." + std::to_string(getpid()) + "." +
-                                std::to_string(serial) + ".tmp";
-        const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            if (existing != nullptr) {
-                // Best effort: the saved file keeps the mode of the one it replaces.
-                (void)fchmod(fd, existing->st_mode & 07777);
-            }
-            *temporary = std::move(candidate);
-            return fd;
-        }
-        if (errno != EEXIST) {
-            return -1;
-        }
-    }
-    errno = EEXIST;
-    return -1;
-}
-
 // Drives a step function to its end: 0 is "more to do", 1 finished, -1 failed.
 template <typename Step>
 bool RunSteps(Step step) {
@@ -109,14 +63,6 @@ bool RunSteps(Step step) {
         result = step();
     } while (result == 0);
     return result == 1;
-}
-
-void SyncFolder(const std::string& path) {
-    const int fd = open(ParentFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        (void)fsync(fd);
-        close(fd);
-    }
 }
 
 }  // namespace
@@ -148,25 +94,6 @@ CFileBase::~CFileBase() {
     Close(true);
 }
 
-int32_t CFileBase::ResultCodeForError(int32_t error) {
-    switch (error) {
-        case kFileErrorNone:
-            return kFileResultSuccess;
-        case kFileErrorOpen:
-        case kFileErrorNotFound:
-            return kFileResultMissing;
-        case kFileErrorRead:
-        case kFileErrorAccessDenied:
-            return kFileResultReadError;
-        case kFileErrorOutOfMemory:
-            return kFileResultOutOfMemory;
-        case kFileErrorWriteProtected:
-            return kFileResultWriteProtected;
-        default:
-            return kFileResultOther;
-    }
-}
-
 void CFileBase::CopyName(const char16_t* name) {
     // Copy before closing: the caller may hand in this object's own name.
     char16_t* copy = CopyNameToMainPool(name);
@@ -178,14 +105,6 @@ void CFileBase::Fail(int32_t error) {
     Close(true);
     error_ = error;
     ok_ = false;
-}
-
-void CFileBase::DiscardTemporary() {
-    if (!temporaryPath_.empty()) {
-        (void)unlink(temporaryPath_.c_str());
-        temporaryPath_.clear();
-    }
-    targetPath_.clear();
 }
 
 int CFileBase::Close(bool freeData) {
@@ -219,7 +138,7 @@ int CFileBase::Close(bool freeData) {
         file_ = nullptr;
     }
     // A write that did not reach its close step never replaces the target.
-    DiscardTemporary();
+    writer_.Abandon();
     OnClosed();
     return result;
 }
@@ -349,56 +268,10 @@ int CFileBase::StepOpenWrite() {
         Fail(kFileErrorOpen);
         return -1;
     }
-    std::string target = FilePathToHost(name_);
-    struct stat info {};
-    const bool exists = lstat(target.c_str(), &info) == 0;
-    if (exists && S_ISLNK(info.st_mode)) {
-        // Replace the file the link points at, not the link.
-        char* resolved = realpath(target.c_str(), nullptr);
-        if (resolved != nullptr) {
-            target = resolved;
-            free(resolved);
-        }
-    }
-    const bool existsResolved = stat(target.c_str(), &info) == 0;
-    if (existsResolved && S_ISDIR(info.st_mode)) {
-        Fail(kFileErrorAccessDenied);
+    if (!writer_.Begin(FilePathToHost(name_))) {
+        Fail(writer_.GetFileError());
         return -1;
     }
-    // A file the program may not write stays refused, although its folder would let a
-    // replacement be renamed over it.
-    if (existsResolved && access(target.c_str(), W_OK) != 0) {
-        Fail(MapWriteError(errno, kFileErrorOpen));
-        return -1;
-    }
-
-    FILE* file = nullptr;
-    if (existsResolved && !S_ISREG(info.st_mode)) {
-        // Devices and pipes can't be replaced; they are written in place.
-        file = fopen(target.c_str(), "wbe");
-        if (file == nullptr) {
-            Fail(MapWriteError(errno, kFileErrorOpen));
-            return -1;
-        }
-    } else {
-        std::string temporary;
-        const int fd = CreateTemporaryNextTo(target, existsResolved ? &info : nullptr, &temporary);
-        if (fd < 0) {
-            Fail(MapWriteError(errno, kFileErrorOpen));
-            return -1;
-        }
-        file = fdopen(fd, "wb");
-        if (file == nullptr) {
-            const int error = errno;
-            close(fd);
-            (void)unlink(temporary.c_str());
-            Fail(MapWriteError(error, kFileErrorOpen));
-            return -1;
-        }
-        temporaryPath_ = std::move(temporary);
-    }
-    file_ = file;
-    targetPath_ = std::move(target);
     state_ = kStateWrite;
     return 0;
 }
@@ -410,10 +283,13 @@ int CFileBase::WriteStep() {
             return StepOpenWrite();
         case kStateWrite: {
             const uint32_t n = size_ - position_;
-            errno = 0;
             // A write of nothing counts as incomplete.
-            if (n == 0 || data_ == nullptr || fwrite(data_ + position_, n, 1, file_) != 1) {
-                Fail(MapWriteError(errno, kFileErrorWrite));
+            if (n == 0 || data_ == nullptr) {
+                Fail(kFileErrorWrite);
+                return -1;
+            }
+            if (!writer_.Write(data_ + position_, n)) {
+                Fail(writer_.GetFileError());
                 return -1;
             }
             position_ += n;
@@ -431,28 +307,11 @@ int CFileBase::WriteStep() {
 
 int CFileBase::StepClose() {
     if (writing_) {
-        // Every byte must be on disk before the old file goes: a failed flush, sync, close
-        // or rename is a failed write and the target keeps its old contents.
-        bool good = fflush(file_) == 0 && ferror(file_) == 0;
-        if (good && !temporaryPath_.empty() && fsync(fileno(file_)) != 0) {
-            good = false;
-        }
-        const int closed = fclose(file_);
-        file_ = nullptr;
-        good = good && closed == 0;
-        if (good && !temporaryPath_.empty()) {
-            if (rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) {
-                good = false;
-            } else {
-                temporaryPath_.clear();
-                SyncFolder(targetPath_);
-            }
-        }
-        if (!good) {
-            Fail(kFileErrorWrite);
+        // A failed sync, close or rename is a failed write: the target keeps its old contents.
+        if (!writer_.Commit()) {
+            Fail(writer_.GetFileError());
             return -1;
         }
-        targetPath_.clear();
         writing_ = false;
     } else if (file_ != nullptr) {
         fclose(file_);

@@ -11,31 +11,9 @@
 #include <cstdio>
 #include <string>
 
+#include "runtime/durable_file.h"
+#include "runtime/file_result.h"
 #include "runtime/memory.h"
-
-// Error codes held by a file object after a failed step.
-enum FileError : int32_t {
-    kFileErrorNone = 0,
-    kFileErrorOpen = 1,
-    kFileErrorRead = 2,
-    kFileErrorWrite = 3,
-    kFileErrorDelete = 4,
-    kFileErrorSeek = 5,
-    kFileErrorOutOfMemory = 6,
-    kFileErrorWriteProtected = 7,
-    kFileErrorAccessDenied = 8,
-    kFileErrorNotFound = 9,
-};
-
-// Result codes handed to loader nodes and the save code.
-enum FileResult : int32_t {
-    kFileResultSuccess = 0,
-    kFileResultMissing = 1,
-    kFileResultWriteProtected = 7,
-    kFileResultReadError = 8,
-    kFileResultOutOfMemory = 10,
-    kFileResultOther = 14,
-};
 
 class CFileBase : public CMemoryMain {
 public:
@@ -68,8 +46,8 @@ public:
 
     // Prepares writing `size` bytes of the caller's data (not owned by the object).
     bool BeginWrite(const char16_t* name, const void* data, uint32_t size);
-    // The target is replaced only once every byte is on disk: the data go to a temporary
-    // file in the same folder, which is flushed, synced and renamed over the target.
+    // The target is replaced only once every byte is on disk (runtime/durable_file.h): a
+    // failed or abandoned write leaves it as it was.
     int WriteStep();
 
     bool BeginDelete(const char16_t* name);
@@ -107,7 +85,10 @@ public:
 
     // The result code of the held error; read it before Close, which clears the error.
     int32_t GetResultCode() const { return ResultCodeForError(error_); }
-    static int32_t ResultCodeForError(int32_t error);
+    static int32_t ResultCodeForError(int32_t error) { return FileResultForError(error); }
+
+    // The system calls writes go through (null: the host's); tests inject failures here.
+    void SetFileSystem(DurableFileSystem* system) { writer_.SetFileSystem(system); }
 
     uint8_t* GetData() const { return data_; }
     uint32_t GetSize() const { return size_; }
@@ -130,7 +111,6 @@ private:
     int StepOpenRead(uint32_t allocationSize);
     int StepOpenWrite();
     int StepClose();
-    void DiscardTemporary();
 
     int64_t offset_ = 0;
     FILE* file_ = nullptr;
@@ -147,9 +127,7 @@ private:
     bool busy_ = false;
     State state_ = kStateIdle;
     bool writing_ = false;
-    // A write in progress: the temporary file and the target it will replace.
-    std::string temporaryPath_;
-    std::string targetPath_;
+    DurableFile writer_;
 };
 
 // The file object of archive files and archive entries; it adds nothing.

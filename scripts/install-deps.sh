@@ -10,6 +10,7 @@ packages=(
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri mesa-utils-bin
     libpng-dev zlib1g-dev libogg-dev libvorbis-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
+    nlohmann-json3-dev
     xvfb xauth x11-utils xdotool
 )
 

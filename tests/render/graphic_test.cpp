@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "render/gl_api.h"
+#include "render/render_context.h"
 #include "render/shader_program.h"
+#include "render/shape.h"
 #include "tests/render/render_fixture.h"
 
 namespace {
@@ -202,6 +204,60 @@ TEST_F(GraphicTest, ClearRestoresDepthStateInGlAndCache) {
     device.SetDepthState(GL_ALWAYS, false, false);
 }
 
+// Culling goes through the cache like blending: the field switches it on and the draw list
+// off each frame, and an unchanged flag costs no GL call. A quad drawn mirrored (as the
+// actors facing left are) shows its back and is culled only while culling is on.
+TEST_F(GraphicTest, CullingIsCachedAndCullsBackFaces) {
+    CGraphic& device = CGraphic::GetInstance();
+    const RenderStateCache& cache = GetRenderStateCache();
+    EXPECT_FALSE(cache.culling);
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    GLint face = 0;
+    glGetIntegerv(GL_CULL_FACE_MODE, &face);
+    EXPECT_EQ(face, GL_BACK);
+
+    UseSimpleShader();
+    RenderContext& context = GetRenderContext();
+    context.Reset();
+    context.UploadCameraMatrices();
+    context.SetColor(1, 1, 1, 1);
+    context.SetUseTexture(0);
+    context.BindTexture(nullptr);
+    TlShape quad;
+    quad.shapePool = GetMemoryPool(MemoryPool::Vertex);
+    quad.SetRect(0, 0, 0, 40, 40);
+    // Draws the quad at (x, 120) in logical units, mirrored or not; the window pixel at its
+    // centre tells whether it was drawn.
+    auto drawn = [&](float x, bool mirrored) {
+        device.Clear();
+        context.model.SetIdentity();
+        context.Translate({x, 120, 0});
+        context.Scale({mirrored ? -1.0f : 1.0f, 1, 1});
+        context.UploadModelMatrix();
+        quad.Draw();
+        return Gl().Pixel(200 + int(x), 360).r > 128;
+    };
+    struct Case {
+        bool culling, mirrored, drawn;
+    };
+    const Case cases[] = {
+        {false, false, true}, {false, true, true}, {true, false, true}, {true, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "culling " << c.culling << " mirrored " << c.mirrored);
+        device.SetCulling(c.culling);
+        EXPECT_EQ(cache.culling, c.culling);
+        EXPECT_EQ(bool(glIsEnabled(GL_CULL_FACE)), c.culling);
+        EXPECT_EQ(drawn(100, c.mirrored), c.drawn);
+    }
+    const uint64_t before = glapi::CallCount();
+    device.SetCulling(true);
+    EXPECT_EQ(glapi::CallCount(), before);
+    device.SetCulling(false);
+    EXPECT_EQ(glapi::CallCount(), before + 1);
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    quad.Release();
+}
+
 TEST_F(GraphicTest, ClearPaintsTheBarsToo) {
     CGraphic& device = CGraphic::GetInstance();
     device.SetScreenSize(800, 480, 400, 480, 1, 1);
@@ -229,11 +285,11 @@ TEST_F(GraphicTest, AllTwelveProgramsLinkAndTakeWhatTheDrawCodeSends) {
     const std::vector<int> textured = {kUniformMtxPrj, kUniformMtxView,  kUniformMtxMdl,
                                        kUniformMtxUV,  kUniformGColor,   kUniformSampler,
                                        kUniformUsetex, kUniformAlphaTest};
-    const std::vector<int> lit = {kUniformMtxPrj,      kUniformMtxView,        kUniformMtxMdl,
-                                  kUniformMtxUV,       kUniformGColor,         kUniformGColorRate,
-                                  kUniformGShineColor, kUniformGSpecularPower, kUniformSampler,
-                                  kUniformSampler2,    kUniformUsetex,         kUniformAlphaTest,
-                                  kUniformIsLighting,  kUniformGLights};
+    const std::vector<int> lit = {kUniformMtxPrj,    kUniformMtxView,     kUniformMtxMdl,
+                                  kUniformMtxUV,     kUniformGColor,      kUniformGColorRate,
+                                  kUniformGContrast, kUniformGShineColor, kUniformGSpecularPower,
+                                  kUniformSampler,   kUniformSampler2,    kUniformUsetex,
+                                  kUniformAlphaTest, kUniformIsLighting,  kUniformGLights};
     const std::vector<int> all = {kAttribPosition, kAttribNormal, kAttribTexcoord, kAttribColor,
                                   kAttribColor2};
     const std::vector<int> sprite = {kAttribPosition, kAttribTexcoord, kAttribColor};
@@ -262,8 +318,8 @@ TEST_F(GraphicTest, AllTwelveProgramsLinkAndTakeWhatTheDrawCodeSends) {
          sprite},
         {9, lit, all},
         {10,
-         {kUniformMtxPrj, kUniformMtxView, kUniformMtxMdl, kUniformGColor, kUniformSampler,
-          kUniformUsetex, kUniformAlphaTest},
+         {kUniformMtxPrj, kUniformMtxView, kUniformMtxMdl, kUniformMtxUV, kUniformGColor,
+          kUniformSampler, kUniformUsetex, kUniformAlphaTest},
          sprite},
         {11, lit, all},
     };
@@ -278,6 +334,8 @@ TEST_F(GraphicTest, AllTwelveProgramsLinkAndTakeWhatTheDrawCodeSends) {
             EXPECT_TRUE(program->HasUniform(u)) << StandardUniformName(u);
         for (int a : feed.attributes)
             EXPECT_EQ(program->GetAttribLocation(a), a) << StandardAttributeName(a);
+        // Only the lit programs read a normal map.
+        EXPECT_EQ(program->GetNormalMapFlagLocation() != -1, feed.id == 9 || feed.id == 11);
     }
 }
 

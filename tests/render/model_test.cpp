@@ -6,9 +6,11 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "render/loader_nodes.h"
 #include "render/render_context.h"
+#include "runtime/file_base.h"
 #include "tests/render/render_fixture.h"
 #include "tools/qvf/qvf_writer.h"
 
@@ -133,6 +135,41 @@ TEST_F(ModelRead, DamagedFilesAreRejected) {
         ModelData model;
         EXPECT_FALSE(model.ReadBytes(part.data(), part.size())) << cut;
     }
+}
+
+// The area maps and the common field model carry a mesh-name table behind the model in the
+// same entry: the reader must stop exactly at its first length word, also when the model
+// does not start the entry. A failed read leaves the cursor where it was.
+TEST_F(ModelRead, ReaderStopsRightBehindTheModel) {
+    qvf::Model m = TwoMaterialModel();
+    m.meshes.push_back(m.meshes[0]);
+    const size_t modelSize = qvf::Write(m).size();
+    m.meshNames = {"hall", "stairs"};
+    std::vector<uint8_t> entry = {1, 2, 3, 4, 5, 6};  // what an owner read before the model
+    const std::vector<uint8_t> file = qvf::Write(m);
+    entry.insert(entry.end(), file.begin(), file.end());
+
+    TlFileReader reader;
+    reader.SetData(u"map0.qvf", entry.data(), uint32_t(entry.size()));
+    ASSERT_TRUE(reader.SetCursor(6));
+    ModelData model;
+    ASSERT_TRUE(model.Read(&reader));
+    EXPECT_EQ(model.meshCount, 2);
+    EXPECT_EQ(reader.GetCursor(), 6 + modelSize);
+    EXPECT_EQ(reader.ReadS32(), 4);
+    char name[4];
+    ASSERT_TRUE(reader.ReadBytes(name, 4));
+    EXPECT_EQ(std::string(name, 4), "hall");
+
+    std::vector<uint8_t> damaged = entry;
+    damaged[6 + 3] = '!';
+    TlFileReader bad;
+    bad.SetData(u"map0.qvf", damaged.data(), uint32_t(damaged.size()));
+    ASSERT_TRUE(bad.SetCursor(6));
+    EXPECT_FALSE(model.Read(&bad));
+    EXPECT_EQ(bad.GetCursor(), 6u);
+    reader.Close(false);
+    bad.Close(false);
 }
 
 // A package "models.dat" in "resource/002" with the textures of TwoMaterialModel, and the

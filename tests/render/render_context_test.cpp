@@ -4,6 +4,7 @@
 
 #include "render/gl_api.h"
 #include "render/shader_program.h"
+#include "render/shader_source_file.h"
 #include "render/shape.h"
 #include "render/texture.h"
 #include "tests/render/render_fixture.h"
@@ -53,6 +54,89 @@ TEST_F(RenderContextTest, ContrastIsSentOnlyWhenItChanges) {
     EXPECT_FLOAT_EQ(sent[3], 2.0f);
     context.SetContrast(2, 0.5f, 0.25f, 0.0f);
     EXPECT_GT(glapi::CallCount(), before);
+}
+
+// Two programs built from the simple program's sources, made current in turn.
+class TwoProgramTest : public RenderContextTest {
+protected:
+    void SetUp() override {
+        RenderContextTest::SetUp();
+        if (IsSkipped())
+            return;
+        std::string vertex, fragment;
+        ASSERT_TRUE(ReadShaderSourceEntry(u"simple_shader_vsh", &vertex));
+        ASSERT_TRUE(ReadShaderSourceEntry(u"simple_shader_fsh", &fragment));
+        first.Build(vertex, fragment);
+        second.Build(vertex, fragment);
+        ASSERT_TRUE(first.Linked() && second.Linked());
+        quad.shapePool = GetMemoryPool(MemoryPool::Vertex);
+        quad.SetRect(200, 120, 0, 400, 240);
+    }
+    void TearDown() override {
+        quad.Release();
+        UseSimpleShader();
+    }
+    void Use(ShaderProgram& program) {
+        glUseProgram(GLuint(program.GetProgram()));
+        CGraphic::GetInstance().SetCurrentProgram(&program);
+        context.UploadCameraMatrices();
+        context.UploadModelMatrix();
+        context.SetColor(1, 1, 1, 1);
+        context.BindTexture(nullptr);
+    }
+    // Red of a white quad over the upper screen, drawn with the current program.
+    int DrawnRed() {
+        CGraphic::GetInstance().Clear();
+        quad.Draw();
+        return Gl().Pixel(400, 360).r;
+    }
+    ShaderProgram first, second;
+    TlShape quad;
+};
+
+// GL keeps uniform values per program: a value the context already sent to one program must
+// still reach the next one made current, and is skipped only where it was sent.
+TEST_F(TwoProgramTest, ContrastReachesEveryProgram) {
+    context.SetLightingMode(1);
+    Use(first);
+    context.UploadLightingFlag();
+    context.SetContrast(2, 0.5f, 0.5f, 0.5f);
+    EXPECT_NEAR(DrawnRed(), 128, 2);  // 1^4 x (1 - 0.5)
+
+    Use(second);
+    context.UploadLightingFlag();
+    context.SetContrast(2, 0.5f, 0.5f, 0.5f);
+    EXPECT_NEAR(DrawnRed(), 128, 2);
+
+    // Back on the first program, which holds the value already: no GL call.
+    Use(first);
+    const uint64_t before = glapi::CallCount();
+    context.SetContrast(2, 0.5f, 0.5f, 0.5f);
+    EXPECT_EQ(glapi::CallCount(), before);
+    context.SetContrast(0, 0, 0, 0);
+    EXPECT_NEAR(DrawnRed(), 255, 2);
+    Use(second);
+    EXPECT_NEAR(DrawnRed(), 128, 2);  // the second program keeps its own value
+    context.SetContrast(0, 0, 0, 0);
+    context.SetLightingMode(0);
+    context.UploadLightingFlag();
+}
+
+// A use-texture change re-sends the lighting flag; whether it changed is judged by what the
+// current program was last sent, not by another program's value.
+TEST_F(TwoProgramTest, UseTextureChangeIsJudgedPerProgram) {
+    Use(second);
+    context.SetContrast(2, 0.5f, 0.5f, 0.5f);  // with lighting still off
+    context.SetUseTexture(1);
+    Use(first);
+    context.SetUseTexture(0);
+    context.SetLightingMode(1);
+    Use(second);
+    context.SetUseTexture(0);  // a change for the second program: isLighting 1 goes along
+    EXPECT_NEAR(DrawnRed(), 128, 2);
+    context.SetContrast(0, 0, 0, 0);
+    context.SetLightingMode(0);
+    context.UploadLightingFlag();
 }
 
 TEST_F(RenderContextTest, EffectBlendTypes) {

@@ -30,6 +30,16 @@ TEST(ShaderSource, CollectsDeclaredNames) {
          "uniform",
          {"gColor"}},
         {"no terminating semicolon stops", "uniform vec4 gColor", "uniform", {}},
+        // Without a space before the name there is no name to take: the declaration is
+        // skipped, and the scan goes on after its ";".
+        {"no space before the name is skipped",
+         "uniform\tvec4\tgColor;\nuniform mat4 mtxMdl;",
+         "uniform",
+         {"mtxMdl"}},
+        {"a name that is no identifier is skipped",
+         "uniform mat4\tmtxMdl;\nuniform vec4 gColor;\nuniform vec4 2nd;",
+         "uniform",
+         {"gColor"}},
         {"no declarations", "void main() {}", "uniform", {}},
     };
     for (const CollectCase& c : cases) {

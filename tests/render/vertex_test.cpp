@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "render/gl_api.h"
+#include "render/graphic.h"
+#include "render/render_context.h"
 #include "render/shader_program.h"
 #include "render/shape.h"
 #include "tests/render/render_fixture.h"
@@ -70,7 +72,7 @@ TEST(VertexBuild, FreeShapeWithAnIndexPastTheVerticesStaysEmpty) {
     EXPECT_EQ(shape.shapePool->GetInUse(), inUse);
 }
 
-TEST_F(VertexTest, EmptyListsDrawNothingAndLocationsResolveOnce) {
+TEST_F(VertexTest, EmptyListsDrawNothingAndLocationsAreTheStandardOnes) {
     UseSimpleShader();
     TlShape shape;
     uint64_t before = glapi::CallCount();
@@ -81,9 +83,10 @@ TEST_F(VertexTest, EmptyListsDrawNothingAndLocationsResolveOnce) {
     shape.SetRect(0, 0, 0, 1, 1);
     shape.Draw();
     EXPECT_TRUE(shape.resolved);
-    EXPECT_EQ(shape.locations[kAttribPosition], 0);
-    EXPECT_EQ(shape.locations[kAttribNormal], -1);  // the simple program has no normals
-    // Another program with the same bound layout draws the list as well.
+    // Every program binds the standard attributes to the same locations, so the list's
+    // locations are those, whichever program (here one without normals) drew it first.
+    for (int i = 0; i < kVertexAttributeSlots; ++i)
+        EXPECT_EQ(shape.locations[i], i) << StandardAttributeName(i);
     UseLightingShader();
     shape.Draw();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
@@ -120,32 +123,82 @@ bool ArrayEnabled(GLuint index) {
     return enabled != 0;
 }
 
-// A list fed with every attribute leaves its arrays on; a later list that feeds fewer must not
-// leave the others pointing into the first list's memory, where its indices would read.
-TEST_F(VertexTest, ArraysALaterListDoesNotFeedAreTurnedOff) {
-    TlShape full, partial;
-    full.shapePool = partial.shapePool = GetMemoryPool(MemoryPool::Vertex);
+// A full-layout list feeds all five arrays whatever program drew it first; a list of the 2D
+// layout feeds position and texcoord only and must not leave the others pointing into the
+// first list's memory, where its indices would read.
+TEST_F(VertexTest, ListsFeedTheArraysTheyHaveAndTurnOffTheRest) {
+    TlShape full;
+    full.shapePool = GetMemoryPool(MemoryPool::Vertex);
     full.SetRect(0, 0, 0, 1, 1);
-    partial.SetRect(0, 0, 0, 1, 1);
+    UseSimpleShader();
+    full.Draw();  // a program without normals and color2 first
     UseLightingShader();
     full.Draw();
-    EXPECT_TRUE(ArrayEnabled(kAttribNormal));
-    EXPECT_TRUE(ArrayEnabled(kAttribColor2));
-    UseSimpleShader();
-    partial.Draw();  // resolved without normal and color2
-    UseLightingShader();
-    partial.Draw();
+    for (int i = 0; i < kVertexAttributeSlots; ++i)
+        EXPECT_TRUE(ArrayEnabled(GLuint(i))) << StandardAttributeName(i);
+
+    CVertex<PrimVer2VT, PrimFace3> flat;
+    CMemory* pool = GetMemoryPool(MemoryPool::Vertex);
+    flat.vertices = static_cast<PrimVer2VT*>(pool->AllocZero(3 * sizeof(PrimVer2VT)));
+    flat.indices = static_cast<uint16_t*>(pool->AllocZero(3 * sizeof(uint16_t)));
+    flat.pool = pool;
+    flat.vertexCount = flat.indexCount = 3;
+    flat.indices[1] = 1;
+    flat.indices[2] = 2;
+    flat.DrawTextured2D(CGraphic::GetInstance().GetCurrentProgram());
     EXPECT_TRUE(ArrayEnabled(kAttribPosition));
-    EXPECT_TRUE(ArrayEnabled(kAttribColor));
+    EXPECT_TRUE(ArrayEnabled(kAttribTexcoord));
     EXPECT_FALSE(ArrayEnabled(kAttribNormal));
+    EXPECT_FALSE(ArrayEnabled(kAttribColor));
     EXPECT_FALSE(ArrayEnabled(kAttribColor2));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    // Unchanged array state costs nothing beyond the pointers, enables and the draw.
-    const uint64_t before = glapi::CallCount();
-    partial.Draw();
-    EXPECT_EQ(glapi::CallCount() - before, 3u * 2u + 1u);
+
+    // Arrays already on are not enabled again: a redraw costs the pointers and the draw.
+    full.Draw();
+    uint64_t before = glapi::CallCount();
+    full.Draw();
+    EXPECT_EQ(glapi::CallCount() - before, uint64_t(kVertexAttributeSlots) + 1u);
+    // Releasing a drawn list turns its arrays off; the next draw turns them on again.
+    flat.Release();
     full.Release();
-    partial.Release();
+    for (int i = 0; i < kVertexAttributeSlots; ++i)
+        EXPECT_FALSE(ArrayEnabled(GLuint(i))) << StandardAttributeName(i);
+    UseSimpleShader();
+}
+
+// A quad first drawn with the simple program (no normals, no color2) feeds color2 to the
+// lighting program afterwards: its second colour (red, weight 1 - alpha) shows in pixels.
+TEST_F(VertexTest, SecondColourReachesTheLightingProgramAfterTheSimpleOne) {
+    TlShape quad;
+    quad.shapePool = GetMemoryPool(MemoryPool::Vertex);
+    quad.SetRect(200, 120, 0, 400, 240);
+    for (int i = 0; i < quad.vertexCount; ++i) {
+        PrimVer3VNTCC& v = quad.vertices[i];
+        v.r = v.g = v.b = 0;
+        v.a = 1;
+        v.r2 = 1;
+        v.g2 = v.b2 = v.a2 = 0;
+    }
+    RenderContext& context = GetRenderContext();
+    context.Reset();
+    CGraphic& device = CGraphic::GetInstance();
+    for (const bool lighting : {false, true}) {
+        if (lighting) {
+            UseLightingShader();
+        } else {
+            UseSimpleShader();
+        }
+        context.UploadCameraMatrices();
+        context.UploadModelMatrix();
+        context.SetColor(1, 1, 1, 1);
+        context.SetUseTexture(0);
+        context.BindTexture(nullptr);
+        device.Clear();
+        quad.Draw();
+    }
+    std::string message;
+    EXPECT_TRUE(Gl().Probe(400, 360, {255, 0, 0, 255}, 3, &message)) << message;
+    quad.Release();
     UseSimpleShader();
 }
 

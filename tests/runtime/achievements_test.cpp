@@ -103,15 +103,45 @@ TEST_F(AchievementsTest, AnUnlockBeforeTheStatsArriveIsAppliedOnceTheyDo) {
     EXPECT_EQ(ReadFile(store_), "NEW_ACHIEVEMENT_1_7\n");
 }
 
-TEST_F(AchievementsTest, AFailedStatsRequestIsMadeAgainNextFrame) {
+TEST_F(AchievementsTest, AnUnreadableStoreIsAskedForAgainWithABackOff) {
     std::filesystem::create_directories(store_);  // a folder where the file should be
-    Frame();
+    UnlockAchievement(6);
+    // Requests in frames 1, 3, 6, 11, 20, 37: the pause doubles after every failure.
+    std::vector<int> failedIn;
+    for (int frame = 1; frame <= 40; ++frame) {
+        const size_t before = lines_.size();
+        Frame();
+        if (lines_.size() != before) {
+            EXPECT_EQ(lines_.back(), "RequestStats - failed, 2\n");
+            failedIn.push_back(frame);
+        }
+    }
+    EXPECT_EQ(failedIn, (std::vector<int>{1, 3, 6, 11, 20, 37}));
     EXPECT_FALSE(g_Achievements->stats_valid());
-    EXPECT_FALSE(g_Achievements->requested());
-    EXPECT_TRUE(Logged("RequestStats - failed, 2\n"));
+    EXPECT_TRUE(g_Achievements->store_pending());
+
+    // Once the store can be read again the unlock made meanwhile reaches it.
     std::filesystem::remove(store_);
-    Frame();
+    for (int frame = 0; frame < 40 && !std::filesystem::is_regular_file(store_); ++frame) {
+        Frame();
+    }
     EXPECT_TRUE(g_Achievements->stats_valid());
+    EXPECT_EQ(ReadFile(store_), "NEW_ACHIEVEMENT_1_6\n");
+}
+
+TEST_F(AchievementsTest, TheBackOffStopsGrowingAtItsLongestPause) {
+    std::filesystem::create_directories(store_);
+    int failures = 0;
+    const int frames = 20 * CAchievements::kMaxRetryDelayFrames;
+    for (int frame = 0; frame < frames; ++frame) {
+        const size_t before = lines_.size();
+        Frame();
+        failures += lines_.size() != before;
+        EXPECT_LE(g_Achievements->retry_wait(), CAchievements::kMaxRetryDelayFrames);
+    }
+    // 1 + 2 + ... + 256 frames for the first nine pauses, then one request per longest pause.
+    EXPECT_GE(failures, 9 + (frames - 511) / (CAchievements::kMaxRetryDelayFrames + 1));
+    EXPECT_LE(failures, 10 + (frames - 511) / CAchievements::kMaxRetryDelayFrames);
 }
 
 TEST_F(AchievementsTest, OnlyTheNineKnownNamesAreReadBack) {
@@ -126,11 +156,30 @@ TEST_F(AchievementsTest, OnlyTheNineKnownNamesAreReadBack) {
     EXPECT_FALSE(SteamUserStats()->SetAchievement("NEW_ACHIEVEMENT_1_9"));
 }
 
-TEST_F(AchievementsTest, AnOversizedStoreIsAFailedRead) {
+// A store that can't be ours would otherwise fail every request for ever, and no unlock
+// would ever be stored.
+TEST_F(AchievementsTest, AnOversizedStoreReadsAsEmptyAndIsRewritten) {
     std::filesystem::create_directories(store_.parent_path());
-    std::ofstream(store_) << std::string(LocalUserStats::kMaxStoreBytes + 1, '\n');
+    std::ofstream(store_) << std::string(LocalUserStats::kMaxStoreBytes - 18, '\n')
+                          << "NEW_ACHIEVEMENT_1_2\n";
     Frame();
-    EXPECT_FALSE(g_Achievements->stats_valid());
+    ASSERT_TRUE(g_Achievements->stats_valid());
+    EXPECT_FALSE(Achieved(2)) << "nothing of a store that large is trusted";
+    EXPECT_EQ(ReadFile(store_), "");
+    UnlockAchievement(3);
+    Frame();
+    EXPECT_EQ(ReadFile(store_), "NEW_ACHIEVEMENT_1_3\n");
+}
+
+TEST_F(AchievementsTest, ADamagedStoreKeepsTheNamesItStillHoldsAndIsRewritten) {
+    std::filesystem::create_directories(store_.parent_path());
+    std::ofstream(store_, std::ios::binary) << "NEW_ACHIEVEMENT_1_5\n"
+                                            << std::string("\x00\x01\x7f\xfe", 4) << "\nNEW_ACHIE";
+    Frame();
+    ASSERT_TRUE(g_Achievements->stats_valid());
+    EXPECT_TRUE(Achieved(5));
+    EXPECT_EQ(ReadFile(store_), "NEW_ACHIEVEMENT_1_5\n");
+    EXPECT_TRUE(lines_.size() == 1 && lines_[0] == "Received stats and achievements from Steam\n");
 }
 
 TEST_F(AchievementsTest, CallbacksOfAnotherGameChangeNothing) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -314,6 +315,71 @@ TEST_F(FileBaseTest, SetDataAndTakeOver) {
     file.SetData(file.GetName(), nullptr, 0);
     EXPECT_EQ(std::u16string(file.GetName()), u"name");
     EXPECT_LT(Main()->GetInUse(), inUse);
+}
+
+// Fails every call of one kind with the given errno, whoever runs the test.
+class RefusingFileSystem : public DurableFileSystem {
+public:
+    enum class Call { kOpen, kWrite, kSync };
+    RefusingFileSystem(Call call, int error) : call_(call), error_(error) {}
+    int Open(const char* path, int flags, mode_t mode) override {
+        return Refuse(Call::kOpen) ? -1 : DurableFileSystem::Open(path, flags, mode);
+    }
+    ssize_t Write(int fd, const void* data, size_t size) override {
+        return Refuse(Call::kWrite) ? -1 : DurableFileSystem::Write(fd, data, size);
+    }
+    int Sync(int fd) override { return Refuse(Call::kSync) ? -1 : DurableFileSystem::Sync(fd); }
+
+private:
+    bool Refuse(Call call) {
+        if (call != call_) {
+            return false;
+        }
+        errno = error_;
+        return true;
+    }
+    Call call_;
+    int error_;
+};
+
+TEST_F(FileBaseTest, WriteStepsFailAtTheStepTheDiskFailsIn) {
+    struct Case {
+        RefusingFileSystem::Call call;
+        int error;
+        int failingStep;  // 1 open, 2 write, 3 close
+        int32_t fileError;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {RefusingFileSystem::Call::kOpen, EROFS, 1, kFileErrorWriteProtected, 7},
+        {RefusingFileSystem::Call::kOpen, EACCES, 1, kFileErrorAccessDenied, 8},
+        {RefusingFileSystem::Call::kWrite, ENOSPC, 2, kFileErrorWrite, 14},
+        {RefusingFileSystem::Call::kWrite, ENOMEM, 2, kFileErrorOutOfMemory, 10},
+        {RefusingFileSystem::Call::kSync, EIO, 3, kFileErrorWrite, 14},
+    };
+    const std::string data = Numbered(2048);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failingStep);
+        WriteFile(dir_ / "savelist", "old list");
+        RefusingFileSystem system(c.call, c.error);
+        CFileBase file;
+        file.SetFileSystem(&system);
+        file.BeginWrite(Path("savelist").c_str(), data.data(), 2048);
+        int steps = 0;
+        int step;
+        do {
+            step = file.WriteStep();
+            ++steps;
+        } while (step == 0);
+        EXPECT_EQ(step, -1);
+        EXPECT_EQ(steps, c.failingStep);
+        EXPECT_EQ(file.GetError(), c.fileError);
+        EXPECT_EQ(file.GetResultCode(), c.result);
+        EXPECT_FALSE(file.IsOk());
+        EXPECT_FALSE(file.IsBusy());
+        EXPECT_EQ(ReadFile(dir_ / "savelist"), "old list");
+        EXPECT_EQ(FilesIn(dir_.path()), 1u);
+    }
 }
 
 // A reader over a copy of the given text.

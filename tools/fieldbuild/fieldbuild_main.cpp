@@ -1,0 +1,87 @@
+// morvessa-fieldbuild: builds the demo rooms from their readable sources.
+//   morvessa-fieldbuild room SOURCE.json OUT_DIR    writes OUT_DIR/<stem>.qvf and <stem>.fld
+//   morvessa-fieldbuild common SOURCE.json OUT.qvf  writes the props model with its names
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tools/fieldbuild/field_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool ReadText(const fs::path& path, std::string* text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// The output appears only once it is complete.
+bool WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    fs::path temporary = path;
+    temporary += ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        out.flush();
+        if (!out) {
+            std::fprintf(stderr, "morvessa-fieldbuild: cannot write %s\n", temporary.c_str());
+            return false;
+        }
+    }
+    std::error_code error;
+    fs::rename(temporary, path, error);
+    if (error) {
+        std::fprintf(stderr, "morvessa-fieldbuild: cannot replace %s: %s\n", path.c_str(),
+                     error.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4 || (std::string(argv[1]) != "room" && std::string(argv[1]) != "common")) {
+        std::fputs(
+            "usage: morvessa-fieldbuild room SOURCE.json OUT_DIR\n"
+            "       morvessa-fieldbuild common SOURCE.json OUT.qvf\n",
+            stderr);
+        return 2;
+    }
+    const fs::path source = argv[2];
+    std::string text;
+    if (!ReadText(source, &text)) {
+        std::fprintf(stderr, "morvessa-fieldbuild: cannot read %s\n", source.c_str());
+        return 1;
+    }
+    std::string error;
+    if (std::string(argv[1]) == "common") {
+        qvf::Model model;
+        if (!fieldbuild::ParseCommonSource(text, &model, &error)) {
+            std::fprintf(stderr, "morvessa-fieldbuild: %s: %s\n", source.c_str(), error.c_str());
+            return 1;
+        }
+        return WriteBytes(argv[3], qvf::Write(model)) ? 0 : 1;
+    }
+    fieldbuild::Room room;
+    if (!fieldbuild::ParseRoomSource(text, &room, &error)) {
+        std::fprintf(stderr, "morvessa-fieldbuild: %s: %s\n", source.c_str(), error.c_str());
+        return 1;
+    }
+    const fs::path out = argv[3];
+    std::error_code ignored;
+    fs::create_directories(out, ignored);
+    const std::string stem = source.stem().string();
+    return WriteBytes(out / (stem + ".qvf"), qvf::Write(room.model)) &&
+                   WriteBytes(out / (stem + ".fld"), fieldbuild::WriteField(room.field))
+               ? 0
+               : 1;
+}
