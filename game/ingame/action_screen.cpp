@@ -101,6 +101,10 @@ TlLoaderQueue* ActionScreen::Queue() const {
     return queue != nullptr ? queue : &GetLoaderQueue();
 }
 
+void ActionScreen::SubmitBatch(std::vector<TlLoaderNode*> batch) {
+    Queue()->PushBatch(batch);
+}
+
 void ActionScreen::PushScreen(ScreenBase* screen) {
     if (screen != nullptr && GetSystem() != nullptr) {
         GetSystem()->PushScreen(screen);
@@ -154,7 +158,7 @@ void ActionScreen::Load() {
     batch.push_back(new TlTextureLoader(&shadowTexture_, &commonPackage_, u"shadow.tga", main));
     batch.push_back(new TlLoaderPacageCloseNode());
     batch.push_back(new ScreenLoadFinishLoader(this));
-    Queue()->PushBatch(batch);
+    SubmitBatch(std::move(batch));
 
     lights_.SetDefault();
     camera_.Setup();
@@ -591,7 +595,7 @@ void ActionScreen::LoadField(const char* fieldName, const char* packageName) {
     }
     batch.push_back(new ActionFieldLoader(&field_, fieldName_.Text(), packageName_.Text()));
     batch.push_back(new ScreenLoadFinishLoader(this));
-    Queue()->PushBatch(batch);
+    SubmitBatch(std::move(batch));
 }
 
 void ActionScreen::RequestScript(const char* name, const char* argument) {
@@ -608,16 +612,16 @@ void ActionScreen::QueueScriptLoad() {
     balloonTarget_.Clear();
     openness_ = 0.0f;
     scriptLoading_ = 1;
-    Queue()->PushBatch({new ScriptLoader(&interpreter_, scriptName_.Text(), scriptArgument_.Text()),
-                        new ScreenLoadFinishLoader(this)});
+    SubmitBatch({new ScriptLoader(&interpreter_, scriptName_.Text(), scriptArgument_.Text()),
+                 new ScreenLoadFinishLoader(this)});
     scriptPending_ = 0;
 }
 
 void ActionScreen::QueueSaveLoad() {
     saveLoading_ = 1;
     saveStage_ = std::make_shared<GameSaveStage>();
-    Queue()->PushBatch({new ScreenLoadFinishLoader(this),
-                        new GameSaveLoadLoader(parts_.saveRecord, slot_, saveStage_)});
+    SubmitBatch({new ScreenLoadFinishLoader(this),
+                 new GameSaveLoadLoader(parts_.saveRecord, slot_, saveStage_)});
 }
 
 void ActionScreen::ResetField() {

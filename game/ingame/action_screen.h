@@ -216,6 +216,10 @@ public:
     const Vector3& CameraMoveTarget() const { return cameraMoveTarget_; }
     float CameraMoveSpeed() const { return cameraMoveSpeed_; }
 
+protected:
+    // Every batch of the screen goes through here to the loader queue, whole (tests watch it).
+    virtual void SubmitBatch(std::vector<TlLoaderNode*> batch);
+
 private:
     void FinishSaveLoad();
     void UpdateGamePart();

@@ -45,6 +45,9 @@ public:
 
     void Execute() override;
 
+    const char* FileName() const { return fileName_.Text(); }
+    const char* Argument() const { return argument_.Text(); }
+
 private:
     Interpreter* interpreter_;
     ScriptValue fileName_;
@@ -76,6 +79,7 @@ public:
 
     // The event-archive entry of an event slot.
     static std::u16string EventEntryName(int32_t slot);
+    int32_t GetSlot() const { return slot_; }
 
 private:
     GameSaveRecord* record_;
@@ -100,6 +104,9 @@ public:
 
     // The result code of the image write (0 before the node ran).
     int32_t GetWriteResult() const { return writeResult_; }
+    int32_t GetSlot() const { return slot_; }
+    bool WritesSlotList() const { return writeSlotList_ != 0; }
+    const GameSaveImage& Image() const { return image_; }
 
 private:
     GameSaveRecord* record_;
