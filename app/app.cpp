@@ -12,9 +12,8 @@ App::App(const WindowSettings& settings) : CApplication(settings) {}
 bool App::Initialize() {
     // The process locale is left as it is: text in the game's own code page is converted
     // explicitly wherever it is read.
-    InitializeGameSystem(window().GetNativeWindow(), static_cast<float>(client_width()),
-                         static_cast<float>(client_height()));
-    return true;
+    return InitializeGameSystem(window().GetNativeWindow(), static_cast<float>(client_width()),
+                                static_cast<float>(client_height()));
 }
 
 void App::Finalize() {

@@ -1,10 +1,16 @@
 #include "app/game_system.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "render/font_map.h"
 #include "render/graphic.h"
 #include "render/render_context.h"
 #include "render/texture.h"
 #include "runtime/achievements.h"
 #include "runtime/application.h"
+#include "runtime/archive.h"
 #include "runtime/archive_directory_manager.h"
 #include "runtime/async_task.h"
 #include "runtime/file_base.h"
@@ -21,6 +27,7 @@
 #include "sound/sound_resource.h"
 #include "sound/sound_tables.h"
 #include "ui/screen_system.h"
+#include "ui/text/text_table.h"
 
 // Steps whose service is not built yet are named no-ops, so each list already stands in its
 // final order and a service is wired in by filling its step.
@@ -110,7 +117,19 @@ void ReadGraphicArchiveStep() {
     loader.AddArchive(GetMemoryPool(MemoryPool::Graphic));
     loader.Service();
 }
-void LoadFontMapStep() {}
+// "resource/002" holds the package "font.dat", whose own entry "font.dat" is the font.
+// Without it the game runs, but shows no text.
+void LoadFontMapStep() {
+    const CResourceLoader& loader = CResourceLoader::GetInstance();
+    uint32_t outerSize = 0, innerSize = 0;
+    const uint8_t* outer =
+        FindFontDat(loader.GetArchiveData(), loader.GetArchiveSize(), &outerSize);
+    const uint8_t* inner = outer != nullptr ? FindFontDat(outer, outerSize, &innerSize) : nullptr;
+    std::string error = "no font.dat in resource/002";
+    if (inner == nullptr || !GetFontMap().Load(inner, innerSize, &error)) {
+        std::fprintf(stderr, "font: %s; text will not show\n", error.c_str());
+    }
+}
 
 void CreateAchievementsStep() {
     if (g_Achievements == nullptr) {
@@ -173,9 +192,18 @@ void UpdateAchievementsStep() {
 
 // ---- Shutdown steps ----
 
-// Runs every task already posted, then stops the worker.
+// Runs every task already posted, then stops the worker. A task that does not end would hold
+// the quit for ever, and everything after this step is used by tasks: past the limit the
+// process ends here, which leaves nothing half-released under the running task.
 void FinalizeTaskWorkerStep() {
-    CAsynTask::Finalize();
+    if (!CAsynTask::Finalize(kShutdownTaskLimit)) {
+        std::fprintf(stderr,
+                     "Shutdown: a task on the worker has not finished after %lld ms; the program "
+                     "ends without waiting for it.\n",
+                     static_cast<long long>(kShutdownTaskLimit.count()));
+        std::fflush(stderr);
+        std::_Exit(EXIT_FAILURE);
+    }
 }
 // Nodes queued while no worker ran (a start-up that failed before the worker started) never
 // ran; they and an open package go now, before the services they use.
@@ -205,7 +233,9 @@ void ReleaseSoundResourcesStep() {
     CSoundResourceManager::GetInstance().ReleaseAll();
     FreeSoundTables();
 }
-void ReleaseFontMapStep() {}
+void ReleaseFontMapStep() {
+    GetFontMap().Release();
+}
 void ClearTexturesStep() {
     CTextureManager::GetInstance().Clear();
 }
@@ -244,16 +274,26 @@ void InitializeScreenSystemStep() {
     GetScreenSystem().Init(GetMemoryPool(MemoryPool::Main));
 }
 void PushInitializeScreenStep() {}
-void LoadTextTableStep() {}
+void LoadTextTableStep() {
+    if (!GetTextTable().Load()) {
+        std::fprintf(stderr, "text: no text.csv in resource/004; texts will be empty\n");
+    }
+}
 
-void ReleaseCommonUiStep() {}
+void ReleaseCommonUiStep() {
+    GetScreenSystem().GetCommonUi().Release();
+}
 void ReleaseAreaMapsStep() {}
-void ClearTextDrawerStep() {}
+void ClearTextDrawerStep() {
+    GetScreenSystem().GetTextDrawer().Clear();
+}
 // The plane itself comes with the shapes the screens draw; the pool is forgotten now.
 void ReleaseScreenPlaneStep() {
     GetScreenSystem().ForgetPool();
 }
-void FreeTextTableStep() {}
+void FreeTextTableStep() {
+    GetTextTable().Free();
+}
 
 #define MORVESSA_STEP(name) \
     GameSystemStep {        \
@@ -336,9 +376,17 @@ void RunSteps(std::span<const GameSystemStep> steps) {
 
 }  // namespace
 
-void InitializeGameSystem(uintptr_t native_window, float client_width, float client_height) {
+bool InitializeGameSystem(uintptr_t native_window, float client_width, float client_height,
+                          std::span<const GameSystemStep> steps) {
     g_startup = GameSystemStartup{native_window, client_width, client_height};
-    RunSteps(kInitializeSteps);
+    RunSteps(steps);
+    // Every load of every screen runs on the worker: without it the game would wait on its
+    // first screen for ever.
+    if (CAsynTask::Get() == nullptr) {
+        std::fprintf(stderr, "Start-up failed: the task worker could not be started.\n");
+        return false;
+    }
+    return true;
 }
 
 void UpdateGameSystem() {

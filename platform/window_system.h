@@ -58,6 +58,9 @@ struct Event {
     uint32_t key = 0;    // DirectInput key code of the key, 0 when it has none
     KeyFlags flags;
     bool repeat = false;  // a key-down produced by the key being held
+    // FocusLost: the focus went to another window of this program (one of its own boxes), not
+    // to another program; the user has not switched away.
+    bool within_program = false;
 };
 
 enum class WindowStyle : uint8_t {
@@ -118,9 +121,12 @@ public:
     virtual void ShowCursor(bool visible) = 0;
     virtual void Minimize() = 0;
 
-    // Modal boxes owned by the window (or by nobody before it exists).
-    // Yes/No with No as the default answer; true means Yes.
-    virtual bool AskYesNo(std::u16string_view caption, std::u16string_view text) = 0;
+    // Modal boxes owned by the window (or by nobody before it exists). A box takes the focus
+    // while it is up; the focus loss it causes is reported as within the program.
+    // A question with the question icon, Yes and No, No the default answer; Unavailable when
+    // no box could be shown at all.
+    enum class Answer : uint8_t { Yes, No, Unavailable };
+    virtual Answer AskYesNo(std::u16string_view caption, std::u16string_view text) = 0;
     virtual void ShowMessage(std::u16string_view caption, std::u16string_view text) = 0;
 
     // Keeps the system from sleeping while `awake` is set.

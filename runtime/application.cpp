@@ -259,9 +259,14 @@ void CApplication::HandleWindowEvent(const WindowEvent& event) {
     }
 }
 
+// Only an explicit No keeps the game running: a question that cannot be shown at all must not
+// leave the user with a window that never closes.
 bool CApplication::AskToLeave() {
     platform::WindowSystem* system = window_->system();
-    return system != nullptr && system->AskYesNo(u"", kLeaveQuestion);
+    if (system == nullptr) {
+        return true;
+    }
+    return system->AskYesNo(u"", kLeaveQuestion) != platform::WindowSystem::Answer::No;
 }
 
 void CApplication::RunFrame() {

@@ -129,15 +129,27 @@ void CThreadTaskBase::Run(uintptr_t self) {
     service->idle_.store(true, std::memory_order_release);
 }
 
-void CThreadTaskBase::Finalize() {
+bool CThreadTaskBase::Finalize(std::chrono::milliseconds limit) {
     if (!initialized_) {
-        return;
+        return true;
     }
+    using Clock = std::chrono::steady_clock;
+    const bool limited = limit != kNoTimeLimit;
+    const Clock::time_point deadline = limited ? Clock::now() + limit : Clock::time_point::max();
+    // A task that never returns would otherwise hold the caller (the shutdown) for ever.
+    const auto overdue = [&] { return limited && Clock::now() >= deadline; };
     while (HasPendingTasks()) {
+        if (overdue()) {
+            return false;
+        }
         SleepMs(2);
     }
     stop_.store(true, std::memory_order_release);
     while (!idle_.load(std::memory_order_acquire)) {
+        if (overdue()) {
+            stop_.store(false, std::memory_order_release);
+            return false;
+        }
         SleepMs(2);
     }
     worker_->Stop();
@@ -150,6 +162,7 @@ void CThreadTaskBase::Finalize() {
     slotCount_ = 0;
     initialized_ = false;
     stop_.store(false);
+    return true;
 }
 
 bool CAsynTask::Initialize() {
@@ -169,12 +182,16 @@ bool CAsynTask::Initialize() {
     return true;
 }
 
-void CAsynTask::Finalize() {
+bool CAsynTask::Finalize(std::chrono::milliseconds limit) {
     if (g_service == nullptr) {
-        return;
+        return true;
     }
-    g_service->Finalize();
+    if (!g_service->Finalize(limit)) {
+        // The worker still runs a task that uses the service: it must stay.
+        return false;
+    }
     PoolDelete(g_service);
+    return true;
 }
 
 CThreadTaskBase* CAsynTask::Get() {

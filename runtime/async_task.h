@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <type_traits>
 
@@ -36,6 +37,8 @@ class CThreadTaskBase : public CMemorySystem {
 public:
     static constexpr uint32_t kSlotCount = 128;
     static constexpr size_t kWorkerStackBytes = 65536;
+    // Finalize without a time limit.
+    static constexpr std::chrono::milliseconds kNoTimeLimit = std::chrono::milliseconds::max();
 
     CThreadTaskBase() = default;
     ~CThreadTaskBase();
@@ -45,8 +48,11 @@ public:
     // False when the slots or the worker could not be made or its thread did not start;
     // nothing is left behind then.
     bool Initialize();
-    // Waits until every posted task has run, then stops the worker and drops the slots.
-    void Finalize();
+    // Waits until every posted task has run, then stops the worker and drops the slots. True
+    // once that is done (also when there was nothing to finalise). False when the tasks were
+    // still not done after `limit`: the service is then left running as it was, so that a
+    // later call can finish the job.
+    bool Finalize(std::chrono::milliseconds limit = kNoTimeLimit);
     bool HasPendingTasks() const;
     // Fills the first free slot; false when there are no slots or all are taken.
     bool PostWords(ThreadFunction function, uint32_t count, const uintptr_t* args);
@@ -84,8 +90,9 @@ class CAsynTask {
 public:
     // Creates and starts the service once; a second call does nothing and returns true.
     static bool Initialize();
-    // Runs every posted task, stops the worker and frees the service.
-    static void Finalize();
+    // Runs every posted task, stops the worker and frees the service. False, with the service
+    // left running, when the posted tasks were not done within `limit`.
+    static bool Finalize(std::chrono::milliseconds limit = CThreadTaskBase::kNoTimeLimit);
     static CThreadTaskBase* Get();
 
     static bool PostWords(ThreadFunction function, uint32_t count, const uintptr_t* args);

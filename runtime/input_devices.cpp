@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "runtime/application.h"
 #include "runtime/input_state.h"
 
 namespace {
@@ -265,7 +266,10 @@ void InputDevices::PollPad() {
 
 void InputDevices::PollKeyboard() {
     platform::InputBackend* backend = g_devices.backend;
-    if (backend == nullptr || !backend->HasKeyboard()) {
+    // The keyboard is a foreground device: in the background its poll fails, and the frame
+    // tick alone feeds the key state (all released). A host that still answers then must not
+    // feed it too, or every unfocused frame would read the held keys released anew.
+    if (backend == nullptr || !backend->HasKeyboard() || !WindowHasFocus) {
         return;
     }
     platform::KeyboardSnapshot snapshot;

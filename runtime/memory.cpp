@@ -2,8 +2,11 @@
 
 #include <malloc.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 #include "runtime/segregated_fit_heap.h"
 
@@ -30,6 +33,10 @@ uint32_t SaturatingU32(size_t v) {
 
 }  // namespace
 
+struct CMemory::BypassBlocks {
+    std::unordered_set<const void*> blocks;
+};
+
 bool CMemory::Initialize(void* slice, uint32_t size, const char* name) {
     std::lock_guard<std::mutex> guard(lock_);
     lockInUse_.store(true);
@@ -39,6 +46,10 @@ bool CMemory::Initialize(void* slice, uint32_t size, const char* name) {
     inUse_ = 0;
     peak_ = 0;
 #if MORVESSA_POOL_BYPASS
+    if (bypassBlocks_ == nullptr) {
+        bypassBlocks_ = new BypassBlocks();
+    }
+    bypassBlocks_->blocks.clear();
     bypassReady_ = true;
 #else
     heap_ = SegregatedFitHeap::Create(slice, size);
@@ -64,6 +75,25 @@ void CMemory::Lock() const {
 void CMemory::Unlock() const {
     busy_.store(false, std::memory_order_relaxed);
     lock_.unlock();
+}
+
+bool CMemory::OwnsLocked(const void* block) const {
+#if MORVESSA_POOL_BYPASS
+    return bypassBlocks_ != nullptr && bypassBlocks_->blocks.contains(block);
+#else
+    return heap_ != nullptr && heap_->Owns(block);
+#endif
+}
+
+// Handing a block to the wrong pool is a caller's mistake; the counters and both heaps are
+// kept as they were, and the mistake is named so it can be found.
+void CMemory::ReportForeignBlock(const char* operation, const void* block) const {
+    std::string_view name(name_);
+    while (!name.empty() && name.back() == ' ') {
+        name.remove_suffix(1);
+    }
+    std::fprintf(stderr, "%.*s: %s of %p refused: the block belongs to another pool\n",
+                 static_cast<int>(name.size()), name.data(), operation, block);
 }
 
 void CMemory::AddInUse(size_t bytes) {
@@ -100,6 +130,9 @@ void* CMemory::Alloc(size_t size, uint32_t alignment) {
             p = nullptr;
         }
         blockSize = p != nullptr ? malloc_usable_size(p) : 0;
+        if (p != nullptr) {
+            bypassBlocks_->blocks.insert(p);
+        }
     }
 #else
     if (heap_ != nullptr) {
@@ -128,16 +161,24 @@ void* CMemory::Realloc(void* block, size_t size) {
         return nullptr;
     }
     Lock();
+    if (block != nullptr && (heap_ != nullptr || bypassReady_) && !OwnsLocked(block)) {
+        Unlock();
+        ReportForeignBlock("Realloc", block);
+        return nullptr;
+    }
     void* result = nullptr;
 #if MORVESSA_POOL_BYPASS
     if (bypassReady_) {
         const size_t oldSize = block != nullptr ? malloc_usable_size(block) : 0;
         if (size == 0) {
+            bypassBlocks_->blocks.erase(block);
             std::free(block);
             inUse_ = SaturatingU32(inUse_ >= oldSize ? inUse_ - oldSize : 0);
         } else if (size_t{inUse_} - oldSize + size <= size_) {
             result = std::realloc(block, size);
             if (result != nullptr) {
+                bypassBlocks_->blocks.erase(block);
+                bypassBlocks_->blocks.insert(result);
                 inUse_ = SaturatingU32(inUse_ - oldSize);
                 AddInUse(malloc_usable_size(result));
             }
@@ -163,20 +204,27 @@ void CMemory::Free(void** block) {
         return;
     }
     Lock();
+    // Ownership first: the block's size is only known to the heap that holds it.
+    const bool ready = heap_ != nullptr || bypassReady_;
+    const bool owned = OwnsLocked(*block);
+    if (owned) {
 #if MORVESSA_POOL_BYPASS
-    if (bypassReady_) {
         const size_t bytes = malloc_usable_size(*block);
         inUse_ = inUse_ >= bytes ? static_cast<uint32_t>(inUse_ - bytes) : 0;
+        bypassBlocks_->blocks.erase(*block);
         std::free(*block);
-    }
 #else
-    if (heap_ != nullptr) {
         const size_t bytes = SegregatedFitHeap::BlockSize(*block);
         inUse_ = inUse_ >= bytes ? static_cast<uint32_t>(inUse_ - bytes) : 0;
         heap_->Free(*block);
-    }
 #endif
+    }
     Unlock();
+    // A pool that is not set up hands out nothing and takes nothing back; only a live pool
+    // has another pool's block to refuse.
+    if (!owned && ready) {
+        ReportForeignBlock("Free", *block);
+    }
     *block = nullptr;
 }
 
@@ -186,6 +234,8 @@ void CMemory::Finalize() {
         heap_ = nullptr;
         bypassReady_ = false;
         block_ = nullptr;
+        delete bypassBlocks_;
+        bypassBlocks_ = nullptr;
     }
     lockInUse_.store(false);
     busy_.store(false);

@@ -82,9 +82,12 @@ public:
     // Zeroed bytes, or null.
     void* AllocZero(size_t size);
     // Heap realloc semantics: null allocates, size 0 frees and returns null; on failure the old
-    // block stays valid and null is returned.
+    // block stays valid and null is returned. A block of another pool is refused as Free
+    // refuses it.
     void* Realloc(void* block, size_t size);
-    // Returns *block to the pool (nothing when it is null) and sets *block to null.
+    // Returns *block to the pool (nothing when it is null) and sets *block to null. A block
+    // that this pool did not hand out is left alone and reported on the standard error; no
+    // counter changes.
     void Free(void** block);
     template <typename T>
     void Free(T*& block) {
@@ -105,9 +108,14 @@ public:
     size_t GetBlockSize(const void* block) const;
 
 private:
+    struct BypassBlocks;
+
     void Lock() const;
     void Unlock() const;
     void AddInUse(size_t bytes);
+    // Whether the block came from this pool. Caller holds the lock.
+    bool OwnsLocked(const void* block) const;
+    void ReportForeignBlock(const char* operation, const void* block) const;
 
     mutable std::mutex lock_;
     std::atomic<bool> lockInUse_{true};
@@ -116,6 +124,8 @@ private:
     void* block_ = nullptr;
     SegregatedFitHeap* heap_ = nullptr;
     bool bypassReady_ = false;
+    // The blocks handed out while the pools are bypassed, so that ownership can be told.
+    BypassBlocks* bypassBlocks_ = nullptr;
     int32_t kind_ = 0;
     uint32_t size_ = 0;
     uint32_t inUse_ = 0;

@@ -213,8 +213,9 @@ void PlatformWindow::HandleHostEvent(const platform::Event& event) {
             break;
         case EventType::FocusLost:
             PushEvent(MakeEvent(kWindowEventFocusLost));
-            // Losing the focus is where the host's application switch ends for this window.
-            if (g_switch_hook != nullptr) {
+            // Losing the focus to another program is where the user's switch away ends for this
+            // window; one of the program's own boxes taking it is no switch.
+            if (g_switch_hook != nullptr && !event.within_program) {
                 g_switch_hook();
             }
             break;

@@ -272,9 +272,8 @@ void SegregatedFitHeap::Free(void* p) {
     if (p == nullptr) {
         return;
     }
-    auto* bytes = static_cast<uint8_t*>(p);
-    if (bytes < first_->Payload() || bytes >= end_) {
-        return;  // not a block of this heap
+    if (!Owns(p)) {
+        return;
     }
     Block* block = Block::FromPayload(p);
     block->SetFree(true);
@@ -289,7 +288,7 @@ void* SegregatedFitHeap::Realloc(void* p, size_t size) {
         Free(p);
         return nullptr;
     }
-    if (size >= kMaxRequest) {
+    if (size >= kMaxRequest || !Owns(p)) {
         return nullptr;
     }
     const size_t adjusted = AlignUp(size, kAlign);
@@ -314,6 +313,11 @@ void* SegregatedFitHeap::Realloc(void* p, size_t size) {
     std::memcpy(moved, p, current);
     Free(p);
     return moved;
+}
+
+bool SegregatedFitHeap::Owns(const void* p) const {
+    const auto* bytes = static_cast<const uint8_t*>(p);
+    return bytes >= first_->Payload() && bytes < end_;
 }
 
 size_t SegregatedFitHeap::BlockSize(const void* p) {

@@ -30,6 +30,8 @@ public:
 
     // Usable bytes of an allocated block (at least the size asked for).
     static size_t BlockSize(const void* block);
+    // Whether the address lies in this heap's blocks: a block of another heap never does.
+    bool Owns(const void* block) const;
 
     // Walks every block and free list; true when the bookkeeping is consistent. Linear time,
     // for tests and debugging.

@@ -30,10 +30,17 @@ void SleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+// Image (libpng), zlib and Vorbis decoding run on engine threads, and those libraries keep
+// large buffers on the stack: no engine thread gets less than this, whatever it asks for.
+constexpr size_t kMinThreadStack = size_t{1} << 20;
+
 // The stack sizes the engine asks for were chosen for 32-bit words; this build's frames are
 // larger, and the sanitizers enlarge them again.
 size_t EffectiveStackSize(size_t requested) {
     size_t size = requested * 2;
+    if (size < kMinThreadStack) {
+        size = kMinThreadStack;
+    }
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     size *= 8;
 #elif defined(__has_feature)

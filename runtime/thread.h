@@ -132,7 +132,8 @@ void* ThreadEntry(void* record);
 // The engine thread list (at most eight live threads).
 void InitializeThreadList();
 void FinalizeThreadList();
-// Starts body on a new thread with at least stackSize bytes of stack. Returns the new id, or
+// Starts body on a new thread with at least stackSize bytes of stack, and never less than
+// 1 MiB (the image, zlib and Vorbis decoders run on these threads). Returns the new id, or
 // -1 when the list does not exist, is full, or the thread could not be started.
 int32_t CreateThreadObj(CThreadBase* body, size_t stackSize);
 // The record of id, or null; a record whose thread has ended is closed and removed.

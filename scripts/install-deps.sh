@@ -9,6 +9,7 @@ packages=(
     libsdl2-dev
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri mesa-utils-bin
     libpng-dev zlib1g-dev libogg-dev libvorbis-dev
+    libfreetype-dev fonts-dejavu-core fonts-ipafont-gothic
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     nlohmann-json3-dev
     xvfb xauth x11-utils xdotool

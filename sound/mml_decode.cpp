@@ -5,7 +5,6 @@
 #include <cstring>
 #include <memory>
 
-#include "runtime/random.h"
 #include "runtime/trig.h"
 
 namespace {
@@ -89,6 +88,23 @@ size_t RemoveComments(char* text, size_t length) {
     return out;
 }
 
+// One step of a 32-bit xorshift generator: uniform over every non-zero state.
+uint32_t NextNoise(uint32_t& state) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+// The noise generator's seed for a piece: FNV-1a over the whole block, never 0.
+uint32_t NoiseSeed(const uint8_t* block, uint32_t size) {
+    uint32_t hash = 2166136261u;
+    for (uint32_t i = 0; i < size; ++i) {
+        hash = (hash ^ block[i]) * 16777619u;
+    }
+    return hash != 0 ? hash : 0x9E3779B9u;
+}
+
 }  // namespace
 
 CMmlDecode::CMmlDecode(SoundSource* source) : CBaseDecode(source) {
@@ -104,6 +120,7 @@ void CMmlDecode::Clear() {
     finished_ = false;
     held_offset_ = 0;
     held_bytes_ = 0;
+    noise_state_ = 0x9E3779B9u;
 }
 
 bool CMmlDecode::Open(const uint8_t* data, uint32_t size) {
@@ -120,6 +137,7 @@ bool CMmlDecode::Open(const uint8_t* data, uint32_t size) {
     f.extra_size = 20;
 
     std::memcpy(block_, data, kMmlBlockBytes);
+    noise_state_ = NoiseSeed(data, kMmlBlockBytes);
     combined_length_ = 0;
     for (int t = 0; t < kTracks; ++t) {
         char* text = reinterpret_cast<char*>(block_ + kHeaderBytes + t * kTrackBytes);
@@ -449,7 +467,7 @@ void CMmlDecode::FillChannel(Channel& c, bool synthesize) {
                             if (hi <= lo) {
                                 s = lo;
                             } else {
-                                uint32_t r = GetRandom().GenRand();
+                                uint32_t r = NextNoise(noise_state_);
                                 s = lo +
                                     static_cast<int32_t>(r % static_cast<uint32_t>(hi - lo + 1));
                             }

@@ -81,4 +81,8 @@ private:
     // Part of the last block that Read has not handed out yet.
     int32_t held_offset_;
     int32_t held_bytes_;
+    // The noise waveform's own generator, seeded from the piece at Open: the same piece
+    // always sounds the same, and rendering on a decode thread draws nothing from the
+    // game's generator.
+    uint32_t noise_state_;
 };

@@ -1,12 +1,11 @@
 #include "sound/sound_handle.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <new>
-#include <thread>
 
 #include "platform/audio/mixer.h"
+#include "sound/fill_pool.h"
 #include "sound/sound_device.h"
 #include "sound/sound_resource.h"
 
@@ -17,8 +16,6 @@ CSoundChannelGroup SituationGroup;
 
 namespace {
 
-constexpr size_t kDecodeThreadStack = 0x8000;
-
 CMemory* SoundPool() {
     return GetMemoryPool(MemoryPool::Sound);
 }
@@ -27,10 +24,6 @@ CMemory* SoundPool() {
 // carried into the buffer's integer setting.
 float ClampPan(float pan) {
     return std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f);
-}
-
-void RequestDecodeStop(uintptr_t flag) {
-    static_cast<std::atomic<bool>*>(reinterpret_cast<void*>(flag))->store(true);
 }
 
 }  // namespace
@@ -71,9 +64,7 @@ int32_t SoundVolumeToBuffer(float v) {
 
 // ---- CSoundHandle --------------------------------------------------------------------------
 
-CSoundHandle::CSoundHandle(CSoundChannel* owner) : owner_(owner) {
-    decode_thread_.SetName("DecodeThreadOnMemory");
-}
+CSoundHandle::CSoundHandle(CSoundChannel* owner) : owner_(owner) {}
 
 CSoundHandle::~CSoundHandle() {
     Reset();
@@ -94,18 +85,8 @@ bool CSoundHandle::Play(CSoundResource* resource) {
     SetState(kStarting);
     play_key_ = CSoundDevice::NextPlayKey();
     resource->AddVoice(this);
-    const int32_t type = resource->decode.type();
-    // A sound that is already wholly in its buffer needs no decode thread, which leaves
-    // more of the eight engine threads for the sounds that do.
-    if ((type == kSoundTypeOgg || type == kSoundTypeMml) && !resource->FillDone()) {
-        stop_requested_.store(false);
-        decode_thread_.SetFunction(AsThreadFunction(&DecodeThreadOnMemory), 1,
-                                   reinterpret_cast<uintptr_t>(this));
-        decode_thread_id_ = CreateThreadObj(&decode_thread_, kDecodeThreadStack);
-        if (decode_thread_id_ >= 0) {
-            decode_thread_.Wake();
-        }
-    }
+    // The background fill of a streamed sound starts once the voice plays (its resource has a
+    // buffer by then), in Update.
     return true;
 }
 
@@ -137,10 +118,10 @@ bool CSoundHandle::Stop(int32_t frames) {
     return true;
 }
 
-void CSoundHandle::StopDecodeThread() {
-    if (decode_thread_id_ >= 0) {
-        decode_thread_.Stop(&RequestDecodeStop, reinterpret_cast<uintptr_t>(&stop_requested_));
-        decode_thread_id_ = -1;
+void CSoundHandle::StopFill() {
+    if (filling_) {
+        SoundFillPool::Shared().Detach(resource_, this);
+        filling_ = false;
     }
 }
 
@@ -156,19 +137,17 @@ void CSoundHandle::Reset() {
         buffer_->SetVolume(platform::audio::kVolumeSilent);
         buffer_->Stop();
         buffer_->SetCurrentPosition(0);
-        StopDecodeThread();
+        StopFill();
         platform::audio::Mixer::Shared().Release(buffer_);
         buffer_ = nullptr;
-        stop_requested_.store(false);
         if (locked) {
             UnlockSound();
         }
     } else {
-        StopDecodeThread();
+        StopFill();
     }
     notification_ = false;
     if (resource_ != nullptr) {
-        resource_->GiveBackFill(this);
         resource_->RemoveVoice(this);
         resource_ = nullptr;
     }
@@ -259,7 +238,16 @@ void CSoundHandle::Update(float c) {
             buffer_->Play((flags_ & kFlagLoop) ? platform::audio::kPlayLooping : 0);
             s = kPlaying;
             SetState(s);
+            const int32_t type = resource_->decode.type();
+            if ((type == kSoundTypeOgg || type == kSoundTypeMml) && !resource_->FillDone()) {
+                filling_ = true;
+                SoundFillPool::Shared().Attach(resource_, this);
+            }
         }
+    } else if (s == kPlaying && filling_ && !resource_->FillDone()) {
+        // A fill that found no engine thread free goes on a pass per frame on the task
+        // worker, and takes a thread again once one is free.
+        SoundFillPool::Shared().Service();
     }
     if (s == kPlaying) {
         bool ended = buffer_ == nullptr;
@@ -284,37 +272,6 @@ void CSoundHandle::Update(float c) {
     if (s == kEnding) {
         if (stop_.current * volume_.current <= 0.0f || buffer_ == nullptr || IsFinished()) {
             Reset();
-        }
-    }
-}
-
-void DecodeThreadOnMemory(uintptr_t voice_word) {
-    auto* voice = reinterpret_cast<CSoundHandle*>(voice_word);
-    while (voice->resource_ != nullptr && !voice->StopRequested()) {
-        int32_t s = voice->state();
-        if (s == CSoundHandle::kIdle || s == CSoundHandle::kEnding) {
-            return;
-        }
-        if (s != CSoundHandle::kPlaying) {
-            std::this_thread::yield();
-            continue;
-        }
-        if (voice->buffer_ == nullptr) {
-            return;
-        }
-        CSoundResource* r = voice->resource_;
-        if (r->FillDone()) {
-            return;
-        }
-        if (!r->TryTakeFill(voice)) {
-            // Another voice of this sound is filling it; take over if that one stops first.
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            continue;
-        }
-        bool done = FillBufferOnce(r, voice);
-        r->GiveBackFill(voice);
-        if (done) {
-            return;
         }
     }
 }
@@ -496,6 +453,8 @@ void DestroySoundChannelGroups() {
     SeGroup.Destroy();
     AmbientGroup.Destroy();
     SituationGroup.Destroy();
+    // Every voice is reset, so the fill thread has nothing left and is joined.
+    SoundFillPool::Shared().JoinIdleThread();
 }
 
 void UpdateSoundChannelGroups() {

@@ -3,8 +3,6 @@
 #include <atomic>
 #include <cstdint>
 
-#include "runtime/thread.h"
-
 namespace platform::audio {
 class SoundBuffer;
 }
@@ -71,20 +69,19 @@ public:
     const SoundFade& volume() const { return volume_; }
     const SoundFade& stop_fade() const { return stop_; }
     const SoundFade& pan() const { return pan_; }
-    bool StopRequested() const { return stop_requested_.load(std::memory_order_acquire); }
-    bool HasDecodeThread() const { return decode_thread_id_ >= 0; }
+    // True while the voice waits for its sound's background fill.
+    bool IsFilling() const { return filling_; }
 
 private:
-    friend void DecodeThreadOnMemory(uintptr_t voice);
     void ApplyVolumeAndPan(float c);
-    void StopDecodeThread();
+    void StopFill();
     void SetState(int32_t s) { state_.store(s, std::memory_order_release); }
 
     CSoundChannel* owner_;
     CSoundResource* resource_ = nullptr;
     platform::audio::SoundBuffer* buffer_ = nullptr;
     bool notification_ = false;
-    std::atomic<bool> stop_requested_{false};
+    bool filling_ = false;
     SoundFade pan_;
     SoundFade volume_;
     SoundFade stop_;
@@ -92,12 +89,7 @@ private:
     uint32_t flags_ = 0;
     int32_t resource_id_ = 0;
     int32_t play_key_ = 0;
-    CThreadSingle decode_thread_;
-    int32_t decode_thread_id_ = -1;
 };
-
-// The body of a streamed voice's decode thread.
-void DecodeThreadOnMemory(uintptr_t voice);
 
 // A pool of voices with a channel volume.
 class CSoundChannel {

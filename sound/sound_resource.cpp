@@ -1,9 +1,7 @@
 #include "sound/sound_resource.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "platform/audio/mixer.h"
 #include "runtime/archive.h"
@@ -14,9 +12,8 @@
 namespace {
 
 constexpr uint32_t kReadBlock = 4096;
-// The background fill pauses this long after every kFillBurst bytes it decodes.
+// The background fill pauses after every kFillBurst bytes it decodes.
 constexpr uint32_t kFillBurst = 20480;
-constexpr int kFillPauseMs = 2;
 constexpr uint32_t kTrailingSilence = 0x8000;
 
 CMemory* SoundPool() {
@@ -147,6 +144,10 @@ void CSoundResource::DecodeBeginning() {
     lock_len1 = total;
     lock_len2 = 0;
     bytes.store(static_cast<int32_t>(total), std::memory_order_release);
+    // A sound that fits wholly in what the load decoded needs no background fill.
+    if (total >= FillLimit()) {
+        SetFillDone();
+    }
 }
 
 void CSoundResource::Release() {
@@ -174,7 +175,6 @@ void CSoundResource::Release() {
     }
     data_ = nullptr;
     data_size_ = 0;
-    fill_owner_.store(nullptr);
     fill_done_.store(false);
 }
 
@@ -263,17 +263,6 @@ void CSoundResource::RemoveVoice(CSoundHandle* voice) {
     }
 }
 
-bool CSoundResource::TryTakeFill(CSoundHandle* voice) {
-    CSoundHandle* expected = nullptr;
-    return fill_owner_.compare_exchange_strong(expected, voice, std::memory_order_acq_rel) ||
-           expected == voice;
-}
-
-void CSoundResource::GiveBackFill(CSoundHandle* voice) {
-    CSoundHandle* expected = voice;
-    fill_owner_.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
-}
-
 uint32_t CSoundResource::FillLimit() const {
     uint32_t limit = kMaxStreamBufferBytes;
     const SoundSource& src = decode.source();
@@ -288,78 +277,71 @@ uint32_t CSoundResource::FillLimit() const {
 
 // ---- Background fill -----------------------------------------------------------------------
 
-bool FillBufferOnce(CSoundResource* r, CSoundHandle* voice) {
-    for (;;) {
-        if (voice->StopRequested()) {
+bool FillBufferPass(CSoundResource* r, FillPassControl& control) {
+    if (control.StopRequested() || r->buffer == nullptr) {
+        return true;
+    }
+    const uint32_t pos = static_cast<uint32_t>(r->bytes.load(std::memory_order_acquire));
+    const uint32_t limit = r->FillLimit();
+    if (pos >= limit) {
+        r->SetFillDone();
+        return true;
+    }
+    // The lock stops at the end of the sound's span: a region that wrapped to the start
+    // would silence the beginning while this pass runs, and is never filled.
+    const uint32_t pass = std::min(kFillPassBytes, limit - pos);
+    // A lock that fails even after a restore ends this fill; the next voice of the sound
+    // tries again from where the buffer stands.
+    if (!r->Lock(pos, pass, 0)) {
+        return true;
+    }
+    uint8_t* out = static_cast<uint8_t*>(r->lock_ptr1);
+    const uint32_t room = std::min(r->lock_len1, limit - pos);
+    uint32_t filled = 0;
+    uint32_t burst = 0;
+    bool stopped = false;
+    while (filled < room) {
+        uint32_t ask = std::min(kReadBlock - (filled % kReadBlock), room - filled);
+        int32_t got = r->decode.Read(out + filled, static_cast<int32_t>(ask));
+        if (got <= 0) {
+            break;
+        }
+        filled += static_cast<uint32_t>(got);
+        burst += static_cast<uint32_t>(got);
+        if (control.StopRequested()) {
+            // Keep what this pass produced: the decoder has moved on by that much, and the
+            // next voice continues from here.
+            stopped = true;
+            break;
+        }
+        if (burst > kFillBurst) {
+            control.Pause();
+            burst = 0;
+        }
+    }
+    r->lock_len1 = filled;
+    r->lock_len2 = 0;
+    r->Unlock();
+    if (filled != 0) {
+        r->bytes.store(static_cast<int32_t>(pos + filled), std::memory_order_release);
+        if (stopped) {
             return true;
         }
-        if (r->buffer == nullptr) {
-            return true;
-        }
-        const uint32_t pos = static_cast<uint32_t>(r->bytes.load(std::memory_order_acquire));
-        const uint32_t limit = r->FillLimit();
-        // A buffer smaller than one pass (a short loop span whose beginning was not decoded
-        // at load, for want of a device then) is filled in one smaller pass rather than
-        // refused.
-        const uint32_t pass = std::min(kFillPassBytes, r->buffer->Bytes());
-        if (pos >= limit) {
-            r->SetFillDone();
-            return true;
-        }
-        // A lock that fails even after a restore ends this voice's fill only; the next
-        // voice of the sound tries again from where the buffer stands.
-        if (!r->Lock(pos, pass, 0)) {
-            return true;
-        }
-        // Only region 1 is filled: a region that wraps to the start would overwrite the
-        // beginning of the sound.
-        uint8_t* out = static_cast<uint8_t*>(r->lock_ptr1);
-        const uint32_t room = std::min(r->lock_len1, limit - pos);
-        uint32_t filled = 0;
-        uint32_t burst = 0;
-        while (filled < room) {
-            uint32_t ask = std::min(kReadBlock - (filled % kReadBlock), room - filled);
-            int32_t got = r->decode.Read(out + filled, static_cast<int32_t>(ask));
-            if (got <= 0) {
-                break;
-            }
-            filled += static_cast<uint32_t>(got);
-            burst += static_cast<uint32_t>(got);
-            if (voice->StopRequested()) {
-                // Keep what this pass produced: the decoder has moved on by that much, and
-                // the next voice continues from here.
-                r->lock_len1 = filled;
-                r->lock_len2 = 0;
-                r->Unlock();
-                r->bytes.store(static_cast<int32_t>(pos + filled), std::memory_order_release);
-                return true;
-            }
-            if (burst > kFillBurst) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(kFillPauseMs));
-                burst = 0;
-            }
-        }
-        r->lock_len1 = filled;
-        r->lock_len2 = 0;
-        r->Unlock();
-        if (filled != 0) {
-            r->bytes.store(static_cast<int32_t>(pos + filled), std::memory_order_release);
-            if (pos + filled < limit) {
-                continue;
-            }
-            r->SetFillDone();
-            return true;
-        }
-        // The sound has ended: silence after it.
-        uint32_t tail = std::min(kTrailingSilence, limit - pos);
-        if (tail != 0 && r->Lock(pos, tail, 0)) {
-            std::memset(r->lock_ptr1, 0, r->lock_len1);
-            r->lock_len2 = 0;
-            r->Unlock();
+        if (pos + filled < limit) {
+            return false;
         }
         r->SetFillDone();
         return true;
     }
+    // The sound has ended: silence after it.
+    uint32_t tail = std::min(kTrailingSilence, limit - pos);
+    if (tail != 0 && r->Lock(pos, tail, 0)) {
+        std::memset(r->lock_ptr1, 0, r->lock_len1);
+        r->lock_len2 = 0;
+        r->Unlock();
+    }
+    r->SetFillDone();
+    return true;
 }
 
 // ---- CSoundResourceManager -----------------------------------------------------------------

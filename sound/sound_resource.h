@@ -56,9 +56,8 @@ public:
     void RemoveVoice(CSoundHandle* voice);
     size_t VoiceCount() const { return voices_.size(); }
 
-    // One voice at a time fills the shared buffer and drives the shared decoder.
-    bool TryTakeFill(CSoundHandle* voice);
-    void GiveBackFill(CSoundHandle* voice);
+    // Set once the background fill has nothing more to do (the sound is wholly in its
+    // buffer, or it ended). The fill pool runs at most one pass per resource at a time.
     bool FillDone() const { return fill_done_.load(std::memory_order_acquire); }
     void SetFillDone() { fill_done_.store(true, std::memory_order_release); }
     // The bytes of sound the buffer may hold: loop end × 4 when there is one, else the
@@ -85,7 +84,6 @@ private:
     uint32_t data_size_ = 0;
     uint32_t buffer_request_ = 0;
     std::vector<CSoundHandle*> voices_;
-    std::atomic<CSoundHandle*> fill_owner_{nullptr};
     std::atomic<bool> fill_done_{false};
 
     static CSoundResource* Finish(CSoundResource* r, const char16_t* name);
@@ -121,6 +119,18 @@ private:
     int32_t last_id_ = 0;
 };
 
-// Decodes the rest of a streamed resource into its buffer on behalf of `voice` (its decode
-// thread). True when finished or told to stop.
-bool FillBufferOnce(CSoundResource* resource, CSoundHandle* voice);
+// What a background fill pass asks of whoever runs it.
+class FillPassControl {
+public:
+    virtual ~FillPassControl() = default;
+    // Checked after every read: the pass ends there, keeping what it decoded.
+    virtual bool StopRequested() const = 0;
+    // The pause between bursts of decoding, cut short by a stop.
+    virtual void Pause() = 0;
+};
+
+// One pass of the background fill of a streamed resource: decodes up to 0x20000 bytes at the
+// resource's byte count into its buffer. True when the fill is finished (the sound is in the
+// buffer or has ended, or the buffer cannot be filled) or was stopped; false when more passes
+// are due.
+bool FillBufferPass(CSoundResource* resource, FillPassControl& control);

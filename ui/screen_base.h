@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class CApplication;
+class DebugScreenItem;
 class RenderContext;
 class ScreenSystem;
 
@@ -25,8 +26,9 @@ public:
     // Every frame while the loaded flag is set: sets ready and clears the flag. An override
     // must clear the flag itself (ClearLoaded) or call this.
     virtual void OnLoaded();
-    // Just before the screen is deleted.
-    virtual void Unload() {}
+    // In the update pass that removes the screen: releases and deletes the debug-item chain.
+    // An override that keeps the chain calls this.
+    virtual void Unload();
     // Every frame, on the top screen only.
     virtual void Input(CApplication* application) { (void)application; }
     // Every frame, on every active screen.
@@ -43,6 +45,11 @@ public:
 
     ScreenSystem* GetSystem() const { return system_; }
 
+    // Appends an item at the end of the debug-item chain; the screen owns it from then on.
+    void AddDebugItem(DebugScreenItem* item);
+    // The first item of the chain, linked on through each item's next.
+    DebugScreenItem* GetDebugItems() const { return debugItems_; }
+
     // Set while OnLoaded is due. Written by the worker (ScreenLoadFinishLoader) with release
     // ordering and read here with acquire ordering.
     bool IsLoaded() const { return loaded_.load(std::memory_order_acquire) != 0; }
@@ -51,7 +58,7 @@ public:
     void ClearLoaded();
 
     // The finish nodes of this screen still queued or running. The screen system defers the
-    // Unload and deletion of a closed screen until this is 0.
+    // deletion of a closed screen until this is 0.
     int32_t PendingFinishNodes() const {
         return pendingFinishNodes_.load(std::memory_order_acquire);
     }
@@ -73,11 +80,13 @@ private:
     // Worker: the finish node ran; and, on either thread, the node is gone.
     void MarkLoaded() { loaded_.store(1, std::memory_order_release); }
     void EndLoadBatch() { pendingFinishNodes_.fetch_sub(1, std::memory_order_acq_rel); }
+    void ReleaseDebugItems();
 
     ScreenSystem* system_ = nullptr;
     std::atomic<uint8_t> loaded_{1};
     ScreenBase* previous_ = nullptr;
     ScreenBase* next_ = nullptr;
+    DebugScreenItem* debugItems_ = nullptr;
     std::atomic<int32_t> pendingFinishNodes_{0};
     // Batches begun so far, and the count when the current OnLoaded began (game thread).
     uint32_t batchSerial_ = 0;

@@ -8,6 +8,7 @@
 #include "runtime/loader_queue.h"
 #include "ui/screen_base.h"
 #include "ui/shared_state.h"
+#include "ui/text/text_table.h"
 
 namespace {
 
@@ -37,11 +38,23 @@ void ScreenSystem::Init(CMemory* pool) {
     sharedState_ = &::GetSharedState();
     fileObject_ = &GetSaveFileSystem();
     loaderQueue_ = &::GetLoaderQueue();
+    textTable_ = &::GetTextTable();
     activeHead_ = nullptr;
     activeTail_ = nullptr;
     pendingHead_ = nullptr;
-    spinnerCountdown_ = 0;
-    spinnerCounter_ = 0;
+    textDrawer_.SetLockEnabled(true);
+    textDrawer_.Clear();
+    textDrawer_.colour[0] = textDrawer_.colour[1] = textDrawer_.colour[2] = 1.0f;
+    textDrawer_.colour[3] = 1.0f;
+    textDrawer_.scale = 1.0f;
+    plane_.Release();
+    plane_.shapePool = pool;
+    plane_.SetRect(0.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+    commonUi_.spinnerCountdown_ = 0;
+    commonUi_.spinnerCounter_ = 0;
+    if (saveData_ && resetSaveData_ != nullptr) {
+        resetSaveData_(*saveData_.Get());
+    }
     lastResult_ = 0;
 }
 
@@ -107,13 +120,15 @@ void ScreenSystem::Unlink(ScreenBase* screen) {
 }
 
 void ScreenSystem::Dispose(ScreenBase* screen) {
+    // Unload has effects beyond the screen (layout, music, shared resources), which must
+    // come before the next screen's Load, so it runs in this pass whatever is still queued.
+    screen->Unload();
     if (screen->PendingFinishNodes() > 0) {
-        // Its loader nodes may still write into it or into what it owns.
+        // Its finish node still points at it: the object itself stays until that is gone.
         screen->next_ = deferredHead_;
         deferredHead_ = screen;
         return;
     }
-    screen->Unload();
     delete screen;
 }
 
@@ -127,7 +142,6 @@ void ScreenSystem::DisposeDeferred() {
         }
         *link = screen->next_;
         screen->next_ = nullptr;
-        screen->Unload();
         delete screen;
     }
 }
@@ -142,12 +156,7 @@ int32_t ScreenSystem::GetDeferredCount() const {
 
 void ScreenSystem::Update() {
     ++frameCounter_;
-    if (spinnerCountdown_ > 0) {
-        --spinnerCountdown_;
-        ++spinnerCounter_;
-    } else {
-        spinnerCounter_ = 0;
-    }
+    commonUi_.AdvanceSpinner();
     DisposeDeferred();
     // Pending screens are activated even while nothing is active: that is how the first
     // screen starts.
@@ -217,6 +226,7 @@ void ScreenSystem::Draw() {
     SetScreenOrtho(kLowerScreenWidth, &context.scratch[6], &context.scratch[7]);
     context.SetScreen(0);
     DrawUpperScreens();
+    commonUi_.DrawSpinner(context);
 
     if (twoScreens) {
         SetViewport(layout_.lowerViewport);

@@ -1,14 +1,24 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <utility>
 
+#include "render/shape.h"
+#include "render/text_sprite_list.h"
+#include "ui/held_object.h"
+#include "ui/kit/common_ui.h"
 #include "ui/screen_layout.h"
 
+class AreaMap;
 class CApplication;
+class CommonData;
 class CFileBase;
 class CMemory;
 class RenderContext;
 class ScreenBase;
+class TextTable;
 class TlLoaderQueue;
 struct SharedState;
 
@@ -44,23 +54,50 @@ public:
     int32_t GetLastResult() const { return lastResult_; }
     // +1 every update; screens blink things with it.
     int32_t GetFrameCounter() const { return frameCounter_; }
-    // Closed screens kept back until their finish nodes are gone.
+    // Closed (already unloaded) screens whose deletion waits until their finish nodes are
+    // gone.
     int32_t GetDeferredCount() const;
 
     // The loading spinner: shown while the counter is positive. A screen sets the countdown
     // to show it for that many frames.
-    void SetSpinnerCountdown(int32_t frames) { spinnerCountdown_ = frames; }
-    int32_t GetSpinnerCountdown() const { return spinnerCountdown_; }
-    int32_t GetSpinnerCounter() const { return spinnerCounter_; }
+    void SetSpinnerCountdown(int32_t frames) { commonUi_.spinnerCountdown_ = frames; }
+    int32_t GetSpinnerCountdown() const { return commonUi_.spinnerCountdown_; }
+    int32_t GetSpinnerCounter() const { return commonUi_.spinnerCounter_; }
+
+    // The shared UI kit, text drawer, message table and unit plane.
+    CommonUi& GetCommonUi() { return commonUi_; }
+    TextSpriteList& GetTextDrawer() { return textDrawer_; }
+    TextTable* GetTextTable() const { return textTable_; }
+    TlPlane& GetPlane() { return plane_; }
 
     CMemory* GetPool() const { return pool_; }
     // Shutdown: the pools are about to go, so no later call may allocate from this one.
-    void ForgetPool() { pool_ = nullptr; }
+    void ForgetPool() {
+        plane_.Release();
+        pool_ = nullptr;
+    }
     RenderContext* GetRenderContext() const { return renderContext_; }
     CApplication* GetApplication() const { return application_; }
     SharedState* GetSharedState() const { return sharedState_; }
     CFileBase* GetFileObject() const { return fileObject_; }
     TlLoaderQueue* GetLoaderQueue() const { return loaderQueue_; }
+
+    // The area maps, which outlive every screen; null until the game layer hands them over
+    // (call where AreaMap is complete).
+    AreaMap* GetAreaMap() const { return areaMap_.Get(); }
+    template <typename Map>
+    void SetAreaMap(std::unique_ptr<Map> areaMap) {
+        areaMap_ = HeldObject<AreaMap>(std::move(areaMap));
+    }
+    // The shared save-data record; null until the menus hand it over (call where CommonData
+    // is complete: the record and its reset go in together). Init resets it.
+    CommonData* GetSaveData() const { return saveData_.Get(); }
+    template <typename Data>
+    void SetSaveData(std::unique_ptr<Data> saveData) {
+        static_assert(std::is_same_v<Data, CommonData>);
+        saveData_ = HeldObject<CommonData>(std::move(saveData));
+        resetSaveData_ = [](CommonData& data) { static_cast<Data&>(data).Reset(); };
+    }
 
     // The layout the last Draw used.
     const ScreenLayout& GetLayout() const { return layout_; }
@@ -68,7 +105,7 @@ public:
 private:
     void ActivatePending();
     void Unlink(ScreenBase* screen);
-    // Unload and delete now, or once the screen's finish nodes are gone.
+    // Unload now; delete now, or once the screen's finish nodes are gone.
     void Dispose(ScreenBase* screen);
     void DisposeDeferred();
     void DrawUpperScreens();
@@ -79,9 +116,14 @@ private:
     CApplication* application_ = nullptr;
     SharedState* sharedState_ = nullptr;
     CFileBase* fileObject_ = nullptr;
+    HeldObject<AreaMap> areaMap_;
+    HeldObject<CommonData> saveData_;
+    void (*resetSaveData_)(CommonData&) = nullptr;
     TlLoaderQueue* loaderQueue_ = nullptr;
-    int32_t spinnerCountdown_ = 0;
-    int32_t spinnerCounter_ = 0;
+    TextTable* textTable_ = nullptr;
+    CommonUi commonUi_;
+    TextSpriteList textDrawer_;
+    TlPlane plane_;
     ScreenBase* activeHead_ = nullptr;
     ScreenBase* activeTail_ = nullptr;
     ScreenBase* pendingHead_ = nullptr;

@@ -198,12 +198,16 @@ bool ActionField::Load(const char* fieldName, const char* packageName, std::stri
 }
 
 bool ActionField::AdoptFieldFile(const uint8_t* data, size_t size, std::string* error) {
-    layout_ = LayoutOf(model_);
+    // Whatever an earlier file left goes first, so that a refused file leaves no records
+    // that disagree with the model now in place.
+    ClearRoomData();
+    const FieldModelLayout layout = LayoutOf(model_);
     FieldFile file;
-    if (!ParseFieldFile(data, size, layout_, &file, error))
+    if (!ParseFieldFile(data, size, layout, &file, error))
         return false;
-    if (layout_.TotalVertices() > INT32_MAX)
+    if (layout.TotalVertices() > INT32_MAX)
         return Fail(error, "field file: the model has too many vertices");
+    layout_ = layout;
 
     lights_ = std::move(file.lights);
     postEffectParams_ = file.postEffect;
@@ -318,6 +322,8 @@ bool ActionField::AdoptCommonModel(const uint8_t* data, size_t size) {
 }
 
 int32_t ActionField::FindCommonMesh(const char* name) const {
+    if (!name)
+        return -1;
     for (size_t i = 0; i < commonNames_.size(); ++i) {
         if (commonNames_[i] && *commonNames_[i] == name)
             return int32_t(i);
@@ -333,12 +339,16 @@ void ActionField::Release() {
 }
 
 void ActionField::Clear() {
+    ClearRoomData();
+    model_.Release();
+}
+
+void ActionField::ClearRoomData() {
     for (FieldColourTable& layer : layers_)
         FieldColourTable().swap(layer);
     FieldColourTable().swap(baseColours_);
     FieldColourTable().swap(modelColours_);
     colourOffsets_.clear();
-    model_.Release();
     layout_ = FieldModelLayout();
     materials_.clear();
     meshes_.clear();

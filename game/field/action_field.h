@@ -54,7 +54,8 @@ public:
     void LoadCommon();
     // The part of Load after the model is in place: parses the field file against the model,
     // takes over its sections, applies the wrap and filter modes and the baked lighting and
-    // hands the shader lights to the light set. Used by Load and by tests.
+    // hands the shader lights to the light set. Used by Load and by tests; the model must
+    // not change afterwards until the next Clear.
     bool AdoptFieldFile(const uint8_t* data, size_t size, std::string* error = nullptr);
     // The common model from a QVF image followed by its name table (used by LoadCommon).
     bool AdoptCommonModel(const uint8_t* data, size_t size);
@@ -140,6 +141,8 @@ public:
     CameraManager* Camera() const { return camera_; }
 
 private:
+    // Everything of the room except its model.
+    void ClearRoomData();
     void DrawCommonModel(RenderContext& context, const FieldObjectEntry& object);
     void DrawMeshesOfType(RenderContext& context, bool front);
     // The first vertex of shape (mesh, material) in the colour tables.

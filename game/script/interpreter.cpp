@@ -1,8 +1,10 @@
 #include "game/script/interpreter.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "platform/utf8.h"
 #include "runtime/file_base.h"
 #include "runtime/memory.h"
 #include "runtime/text.h"
@@ -64,11 +66,15 @@ bool Interpreter::Load(const char* name) {
     }
     const bool parsed = Parse(reader);
     reader.Close(true);
+    scriptName_ = platform::Utf16ToUtf8(entryName);
     return parsed;
 }
 
 bool Interpreter::Parse(TlFileReader& reader) {
     Clear();
+    scriptName_ = reader.GetName() != nullptr
+                      ? platform::Utf16ToUtf8(std::u16string_view(reader.GetName()))
+                      : std::string();
     const uint8_t* data = reader.GetData();
     const size_t size = reader.GetSize();
     if (data == nullptr) {
@@ -162,6 +168,7 @@ bool Interpreter::SetProgram(std::string_view source, std::vector<ScriptFunction
     source_[source.size()] = '\0';
     sourceLength_ = length;
     functions_ = std::move(functions);
+    reportedLimits_ = 0;
     return true;
 }
 
@@ -180,8 +187,43 @@ const ScriptFunctionRecord* Interpreter::FindFunction(const char* name) const {
     return provider_ != nullptr ? provider_->FindFunction(name) : nullptr;
 }
 
+void Interpreter::ReportLimit(ScriptLimit limit, const ScriptFunctionRecord* function,
+                              bool immediate) {
+    const auto bit = static_cast<uint8_t>(1u << static_cast<unsigned>(limit));
+    if ((reportedLimits_ & bit) != 0) {
+        return;
+    }
+    reportedLimits_ |= bit;
+    char what[160];
+    switch (limit) {
+        case ScriptLimit::Tokens:
+            std::snprintf(
+                what, sizeof what, "read %d tokens without waiting (a loop that never waits?); %s",
+                stepLimit_, immediate ? "the call is cut off" : "it goes on in the next frame");
+            break;
+        case ScriptLimit::Threads:
+            std::snprintf(what, sizeof what, "not started: %d script threads exist already",
+                          threadLimit_);
+            break;
+        case ScriptLimit::CallDepth:
+            std::snprintf(what, sizeof what, "calls nested deeper than %d; the thread ends",
+                          RunThread::kMaxCallDepth);
+            break;
+        case ScriptLimit::ExpressionNodes:
+            std::snprintf(what, sizeof what,
+                          "an expression holds more than %d nodes (one left open in a loop?); the "
+                          "thread ends",
+                          RunThread::kMaxPendingNodes);
+            break;
+    }
+    const std::string script = scriptName_.empty() ? "(unnamed)" : scriptName_;
+    const std::string name = function != nullptr ? std::string(function->Name()) : "?";
+    std::fprintf(stderr, "Script %s, function %s: %s\n", script.c_str(), name.c_str(), what);
+}
+
 RunThread* Interpreter::NewThread(const ScriptFunctionRecord& record) {
     if (liveThreads_ >= threadLimit_) {
+        ReportLimit(ScriptLimit::Threads, &record, false);
         return nullptr;
     }
     RunThread* thread = nullptr;

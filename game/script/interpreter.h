@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +12,14 @@
 #include "game/script/script_value.h"
 
 class TlFileReader;
+
+// The guards that keep a faulty script from hanging or exhausting the game.
+enum class ScriptLimit : uint8_t {
+    Tokens,           // a thread read its whole per-frame token budget
+    Threads,          // no thread could be made: the thread limit is reached
+    CallDepth,        // calls nested as children too deep
+    ExpressionNodes,  // an expression kept growing
+};
 
 // One loaded event script: its source text and function table, the 32 globals #0..#31 and
 // the running script threads. Threads are stepped one after another on the game thread by
@@ -101,6 +110,16 @@ public:
     int32_t ThreadLimit() const { return threadLimit_; }
     int32_t LiveThreadCount() const { return liveThreads_; }
 
+    // The script's name as the messages give it: "<name>.osc" after Load, the reader's name
+    // after Parse; empty for a program set directly.
+    const std::string& ScriptName() const { return scriptName_; }
+    void SetScriptName(std::string_view name) { scriptName_ = name; }
+
+    // Used by the threads and the interpreter itself when a guard stops a script: says so on
+    // the standard error, naming the script and the function, the first time each guard
+    // stops the loaded script (a loop that keeps hitting one is reported once).
+    void ReportLimit(ScriptLimit limit, const ScriptFunctionRecord* function, bool immediate);
+
     // Used by the threads: one token of the current budget; false once it is spent.
     bool TakeStep() {
         if (stepsLeft_ <= 0) {
@@ -133,4 +152,7 @@ private:
     int32_t threadLimit_ = kDefaultThreadLimit;
     // Threads made by NewThread and not yet deleted; each one's destructor counts itself out.
     int32_t liveThreads_ = 0;
+    std::string scriptName_;
+    // One bit per ScriptLimit already reported for the loaded program.
+    uint8_t reportedLimits_ = 0;
 };

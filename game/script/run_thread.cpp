@@ -142,10 +142,12 @@ void RunThread::Run(int32_t elapsedMs) {
         }
         if (pendingNodes_ > kMaxPendingNodes) {
             // An expression that never completes inside a loop would grow without bound.
+            interpreter_->ReportLimit(ScriptLimit::ExpressionNodes, record_, Immediate());
             End();
             return;
         }
         if (!interpreter_->TakeStep()) {
+            interpreter_->ReportLimit(ScriptLimit::Tokens, record_, Immediate());
             if (Immediate()) {
                 End();
             }
@@ -387,6 +389,7 @@ void RunThread::ParseOperand(const char* token) {
     } else if (const ScriptFunctionRecord* record = interpreter_->FindFunction(token)) {
         const bool parallel = parallel_ != 0;
         if (!parallel && depth_ >= kMaxCallDepth) {
+            interpreter_->ReportLimit(ScriptLimit::CallDepth, record_, Immediate());
             End();
             return;
         }

@@ -13,10 +13,10 @@ struct ScriptFunctionRecord {
     int32_t argumentCount = 0;
     uint8_t external = 0;
 
-    std::string_view Name() const { return std::string_view(name, NameLength()); }
+    constexpr std::string_view Name() const { return std::string_view(name, NameLength()); }
 
 private:
-    int NameLength() const {
+    constexpr int NameLength() const {
         int n = 0;
         while (n < kNameBytes && name[n] != '\0') {
             ++n;

@@ -1,7 +1,10 @@
 #include "platform/audio/mixer.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -21,6 +24,9 @@ float DecibelGain(int32_t hundredths) {
     }
     return std::pow(10.0f, static_cast<float>(hundredths) / 2000.0f);
 }
+
+// Blocks from this size on are mapped from the system rather than taken from the heap.
+constexpr uint32_t kMappedSampleBytes = 0x10000;
 
 template <int kChannels, int kBits>
 inline void FetchFrame(const uint8_t* data, uint32_t frame, float& left, float& right) {
@@ -43,16 +49,31 @@ struct SpanParams {
     uint64_t step;
     float gain_left;
     float gain_right;
+    // The locked frames, read as silence: [hole_begin, hole_end) and [0, hole2_end).
+    uint32_t hole_begin;
+    uint32_t hole_end;
+    uint32_t hole2_end;
 };
 
+template <int kChannels, int kBits, bool kHoles>
+inline void Fetch(const SpanParams& sp, uint32_t frame, float& left, float& right) {
+    if constexpr (kHoles) {
+        if (frame < sp.hole2_end || (frame >= sp.hole_begin && frame < sp.hole_end)) {
+            left = right = 0.0f;
+            return;
+        }
+    }
+    FetchFrame<kChannels, kBits>(sp.data, frame, left, right);
+}
+
 // Mixes `count` output frames starting at `pos`, which stays inside the buffer throughout.
-template <int kChannels, int kBits>
+template <int kChannels, int kBits, bool kHoles>
 void MixSpan(const SpanParams& sp, uint64_t& pos, float* acc, size_t count) {
     if (sp.step == kOne && (pos & kFracMask) == 0) {
         uint32_t frame = static_cast<uint32_t>(pos >> 32);
         for (size_t i = 0; i < count; ++i) {
             float l, r;
-            FetchFrame<kChannels, kBits>(sp.data, frame + static_cast<uint32_t>(i), l, r);
+            Fetch<kChannels, kBits, kHoles>(sp, frame + static_cast<uint32_t>(i), l, r);
             acc[2 * i] += l * sp.gain_left;
             acc[2 * i + 1] += r * sp.gain_right;
         }
@@ -63,11 +84,11 @@ void MixSpan(const SpanParams& sp, uint64_t& pos, float* acc, size_t count) {
         uint32_t frame = static_cast<uint32_t>(pos >> 32);
         float frac = static_cast<float>(pos & kFracMask) * (1.0f / 4294967296.0f);
         float l0, r0, l1, r1;
-        FetchFrame<kChannels, kBits>(sp.data, frame, l0, r0);
+        Fetch<kChannels, kBits, kHoles>(sp, frame, l0, r0);
         if (frame + 1 < sp.frames) {
-            FetchFrame<kChannels, kBits>(sp.data, frame + 1, l1, r1);
+            Fetch<kChannels, kBits, kHoles>(sp, frame + 1, l1, r1);
         } else if (sp.wrap_frame >= 0) {
-            FetchFrame<kChannels, kBits>(sp.data, static_cast<uint32_t>(sp.wrap_frame), l1, r1);
+            Fetch<kChannels, kBits, kHoles>(sp, static_cast<uint32_t>(sp.wrap_frame), l1, r1);
         } else {
             l1 = l0;
             r1 = r0;
@@ -80,22 +101,74 @@ void MixSpan(const SpanParams& sp, uint64_t& pos, float* acc, size_t count) {
 
 using SpanFn = void (*)(const SpanParams&, uint64_t&, float*, size_t);
 
-SpanFn PickSpan(const PcmFormat& f) {
+template <bool kHoles>
+SpanFn PickSpanOf(const PcmFormat& f) {
     if (f.channels == 2) {
-        return f.bits_per_sample == 16 ? MixSpan<2, 16> : MixSpan<2, 8>;
+        return f.bits_per_sample == 16 ? MixSpan<2, 16, kHoles> : MixSpan<2, 8, kHoles>;
     }
-    return f.bits_per_sample == 16 ? MixSpan<1, 16> : MixSpan<1, 8>;
+    return f.bits_per_sample == 16 ? MixSpan<1, 16, kHoles> : MixSpan<1, 8, kHoles>;
+}
+
+SpanFn PickSpan(const PcmFormat& f, bool holes) {
+    return holes ? PickSpanOf<true>(f) : PickSpanOf<false>(f);
+}
+
+uint32_t FramesUpTo(uint32_t bytes, uint32_t align) {
+    return static_cast<uint32_t>((static_cast<uint64_t>(bytes) + align - 1) / align);
 }
 
 }  // namespace
+
+// ---- Samples ----------------------------------------------------------------------------
+
+std::shared_ptr<SoundBuffer::Samples> SoundBuffer::Samples::Make(uint32_t size, uint8_t silence) {
+    uint8_t* memory = nullptr;
+    bool mapped = false;
+    if (size >= kMappedSampleBytes) {
+        void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) {
+            return nullptr;
+        }
+        memory = static_cast<uint8_t*>(p);
+        mapped = true;
+    } else {
+        memory = static_cast<uint8_t*>(std::calloc(size, 1));
+        if (memory == nullptr) {
+            return nullptr;
+        }
+    }
+    // Fresh memory is zero, which is silence for 16-bit samples; 8-bit silence has to be
+    // written.
+    if (silence != 0) {
+        std::memset(memory, silence, size);
+    }
+    try {
+        return std::make_shared<Samples>(memory, size, mapped);
+    } catch (const std::bad_alloc&) {
+        if (mapped) {
+            munmap(memory, size);
+        } else {
+            std::free(memory);
+        }
+        return nullptr;
+    }
+}
+
+SoundBuffer::Samples::~Samples() {
+    if (mapped) {
+        munmap(bytes, size);
+    } else {
+        std::free(bytes);
+    }
+}
 
 // ---- SoundBuffer ------------------------------------------------------------------------
 
 SoundBuffer::SoundBuffer(Mixer* mixer, const PcmFormat& format, std::shared_ptr<Samples> samples)
     : mixer_(mixer),
       format_(format),
-      bytes_(static_cast<uint32_t>(samples->bytes.size())),
-      frames_(static_cast<uint32_t>(samples->bytes.size() / format.block_align)),
+      bytes_(samples->size),
+      frames_(samples->size / format.block_align),
       samples_(std::move(samples)) {}
 
 bool SoundBuffer::Lock(uint32_t offset, uint32_t bytes, void** ptr1, uint32_t* len1, void** ptr2,
@@ -117,35 +190,19 @@ bool SoundBuffer::Lock(uint32_t offset, uint32_t bytes, void** ptr1, uint32_t* l
     }
     {
         std::lock_guard<std::mutex> lock(mixer_->mutex_);
-        if (locked_) {
+        Samples& s = *samples_;
+        if (s.locked) {
             return false;
         }
-        locked_ = true;
-        lock_offset_ = offset;
-        lock_len1_ = first;
-        lock_len2_ = second;
+        s.locked = true;
+        s.lock_offset = offset;
+        s.lock_len1 = first;
+        s.lock_len2 = second;
     }
-    // The staging copy belongs to this lock from here on, so it is filled without holding
-    // up the output: reading the samples only excludes other writers.
-    try {
-        staging_.resize(bytes);
-    } catch (const std::bad_alloc&) {
-        std::lock_guard<std::mutex> lock(mixer_->mutex_);
-        locked_ = false;
-        return false;
-    }
-    {
-        std::lock_guard<std::mutex> writers(samples_->write_mutex);
-        const uint8_t* src = samples_->bytes.data();
-        std::memcpy(staging_.data(), src + offset, first);
-        if (second != 0) {
-            std::memcpy(staging_.data() + first, src, second);
-        }
-    }
-    *ptr1 = staging_.data();
+    *ptr1 = samples_->bytes + offset;
     *len1 = first;
     if (ptr2 != nullptr) {
-        *ptr2 = second != 0 ? staging_.data() + first : nullptr;
+        *ptr2 = second != 0 ? samples_->bytes : nullptr;
     }
     if (len2 != nullptr) {
         *len2 = second;
@@ -154,23 +211,15 @@ bool SoundBuffer::Lock(uint32_t offset, uint32_t bytes, void** ptr1, uint32_t* l
 }
 
 bool SoundBuffer::Unlock(void* ptr1, uint32_t len1, void* ptr2, uint32_t len2) {
-    // Only the bytes handed back are published, and only they hold up the output.
-    std::lock_guard<std::mutex> writers(samples_->write_mutex);
+    // Taking the mixer's mutex orders the writes before the next mix that reads them.
     std::lock_guard<std::mutex> lock(mixer_->mutex_);
-    if (!locked_ || ptr1 != staging_.data() || len1 > lock_len1_ || len2 > lock_len2_ ||
-        (len2 != 0 && ptr2 != staging_.data() + lock_len1_)) {
+    Samples& s = *samples_;
+    if (!s.locked || ptr1 != s.bytes + s.lock_offset || len1 > s.lock_len1 || len2 > s.lock_len2 ||
+        (len2 != 0 && ptr2 != s.bytes)) {
         return false;
     }
-    uint8_t* dst = samples_->bytes.data();
-    std::memcpy(dst + lock_offset_, staging_.data(), len1);
-    if (len2 != 0) {
-        std::memcpy(dst, staging_.data() + lock_len1_, len2);
-    }
-    locked_ = false;
-    // Keep small staging copies for the next lock; give large ones back.
-    if (staging_.capacity() > 0x40000) {
-        std::vector<uint8_t>().swap(staging_);
-    }
+    s.locked = false;
+    s.lock_offset = s.lock_len1 = s.lock_len2 = 0;
     return true;
 }
 
@@ -310,9 +359,12 @@ SoundBuffer* Mixer::CreateBuffer(const PcmFormat& format, uint32_t bytes) {
         bytes < format.block_align) {
         return nullptr;
     }
+    std::shared_ptr<SoundBuffer::Samples> samples =
+        SoundBuffer::Samples::Make(bytes, format.bits_per_sample == 8 ? 0x80 : 0);
+    if (samples == nullptr) {
+        return nullptr;
+    }
     try {
-        auto samples = std::make_shared<SoundBuffer::Samples>();
-        samples->bytes.assign(bytes, format.bits_per_sample == 8 ? 0x80 : 0);
         std::unique_ptr<SoundBuffer> buffer(new SoundBuffer(this, format, std::move(samples)));
         SoundBuffer* raw = buffer.get();
         std::lock_guard<std::mutex> lock(mutex_);
@@ -386,15 +438,23 @@ void Mixer::MixVoice(SoundBuffer& v, float* acc, size_t frames) {
         return;
     }
     SpanParams sp;
-    sp.data = v.samples_->bytes.data();
+    const SoundBuffer::Samples& samples = *v.samples_;
+    sp.data = samples.bytes;
     sp.frames = v.frames_;
     sp.wrap_frame = v.looping_ ? 0 : (v.has_restart_ ? static_cast<int32_t>(v.restart_frame_) : -1);
     sp.step =
         (static_cast<uint64_t>(v.format_.samples_per_second) << 32) / static_cast<uint64_t>(rate_);
     sp.gain_left = v.gain_left_;
     sp.gain_right = v.gain_right_;
+    sp.hole_begin = sp.hole_end = sp.hole2_end = 0;
+    if (samples.locked) {
+        const uint32_t align = v.format_.block_align;
+        sp.hole_begin = samples.lock_offset / align;
+        sp.hole_end = FramesUpTo(samples.lock_offset + samples.lock_len1, align);
+        sp.hole2_end = FramesUpTo(samples.lock_len2, align);
+    }
     const bool silent = sp.gain_left == 0.0f && sp.gain_right == 0.0f;
-    SpanFn span = PickSpan(v.format_);
+    SpanFn span = PickSpan(v.format_, samples.locked);
 
     // At the end a looping play wraps, a play with a restart point goes on there, and any
     // other play stops at once, so its status shows the end as soon as it is reached.

@@ -34,8 +34,9 @@ class Mixer;
 
 // One playable buffer of PCM. Duplicates share the sample memory with their original
 // but each has its own cursor, status, volume, pan and stop event. Every operation is
-// safe from any thread; the lock/unlock pair works on a private copy of the locked
-// bytes, so a writer never holds up the output while it fills.
+// safe from any thread. A lock hands out the buffer's own memory; while it is outstanding
+// the output plays the locked span of the shared samples as silence (it never reads what a
+// writer may be writing), so a writer never holds up the output while it fills.
 class SoundBuffer {
 public:
     SoundBuffer(const SoundBuffer&) = delete;
@@ -43,10 +44,12 @@ public:
 
     // A region of `bytes` at `offset`; one that runs past the end continues at 0 in the
     // second region. Fails at an offset at or past the size, for 0 bytes or more than
-    // the size, and while a lock is outstanding.
+    // the size, and while a lock of the same samples (this buffer's or a duplicate's) is
+    // outstanding.
     bool Lock(uint32_t offset, uint32_t bytes, void** ptr1, uint32_t* len1, void** ptr2,
               uint32_t* len2, uint32_t flags);
-    // Publishes the first len1 / len2 bytes written into the regions of the last lock.
+    // Ends the last lock; the regions must be the ones it handed out, the lengths no more
+    // than theirs. What was written there is heard from the next mix on.
     bool Unlock(void* ptr1, uint32_t len1, void* ptr2, uint32_t len2);
 
     bool Play(uint32_t flags);
@@ -75,11 +78,26 @@ public:
 
 private:
     friend class Mixer;
+    // The sample memory shared by a buffer and its duplicates, with the lock over it.
+    // Large blocks come straight from the system as untouched zero pages, so making a
+    // buffer for a long track costs no time until its pages are written.
     struct Samples {
-        std::vector<uint8_t> bytes;
-        // Taken by whoever reads or writes the bytes for a lock; the output only reads them
-        // under the mixer's mutex, which an unlock takes as well.
-        std::mutex write_mutex;
+        static std::shared_ptr<Samples> Make(uint32_t size, uint8_t silence);
+        Samples(uint8_t* memory, uint32_t size, bool mapped)
+            : bytes(memory), size(size), mapped(mapped) {}
+        ~Samples();
+        Samples(const Samples&) = delete;
+        Samples& operator=(const Samples&) = delete;
+
+        uint8_t* const bytes;
+        const uint32_t size;
+        const bool mapped;
+        // Guarded by the mixer's mutex: the locked span, as half-open byte ranges (the
+        // second one starts at 0). The output reads neither while locked.
+        bool locked = false;
+        uint32_t lock_offset = 0;
+        uint32_t lock_len1 = 0;
+        uint32_t lock_len2 = 0;
     };
 
     SoundBuffer(Mixer* mixer, const PcmFormat& format, std::shared_ptr<Samples> samples);
@@ -103,13 +121,6 @@ private:
     AutoResetEvent* stop_event_ = nullptr;
     bool has_restart_ = false;
     uint32_t restart_frame_ = 0;
-
-    // Lock state; the staging copy belongs to the locking thread between Lock and Unlock.
-    bool locked_ = false;
-    uint32_t lock_offset_ = 0;
-    uint32_t lock_len1_ = 0;
-    uint32_t lock_len2_ = 0;
-    std::vector<uint8_t> staging_;
 };
 
 // Sums every playing buffer, resampled to the output rate, into s16 stereo with clipping.
@@ -127,7 +138,7 @@ public:
     // The process-wide mixer that the game's sound device uses.
     static Mixer& Shared();
 
-    // A zero-filled buffer; null for a format that is not playable PCM or a size outside
+    // A silent buffer; null for a format that is not playable PCM or a size outside
     // kMinBufferBytes .. kMaxBufferBytes (or when memory runs out).
     SoundBuffer* CreateBuffer(const PcmFormat& format, uint32_t bytes);
     // A second voice over the same samples, stopped at position 0.

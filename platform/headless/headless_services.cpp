@@ -2,7 +2,11 @@
 
 namespace platform::headless {
 
-HeadlessServices::HeadlessServices() = default;
+HeadlessServices::HeadlessServices() {
+    // The keyboard and mouse read only while the window has the focus, as foreground devices
+    // on a real host do.
+    window_.SetFocusListener([this](bool focused) { input_.SetFocus(focused); });
+}
 
 HeadlessServices::~HeadlessServices() {
     if (installed_) {

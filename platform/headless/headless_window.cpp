@@ -71,12 +71,24 @@ void HeadlessWindow::DestroyWindow() {
 }
 
 bool HeadlessWindow::PollEvent(Event& event) {
-    std::lock_guard lock(mutex_);
-    if (events_.empty()) {
-        return false;
+    std::function<void(bool)> listener;
+    {
+        std::lock_guard lock(mutex_);
+        if (events_.empty()) {
+            return false;
+        }
+        event = events_.front();
+        events_.pop_front();
+        if (event.type != EventType::FocusLost && event.type != EventType::FocusGained) {
+            return true;
+        }
+        // The host's focus has moved by the time its event is read.
+        state_.focused = event.type == EventType::FocusGained;
+        listener = focus_listener_;
     }
-    event = events_.front();
-    events_.pop_front();
+    if (listener) {
+        listener(event.type == EventType::FocusGained);
+    }
     return true;
 }
 
@@ -183,16 +195,32 @@ void HeadlessWindow::Minimize() {
     ++state_.minimize_count;
 }
 
-bool HeadlessWindow::AskYesNo(std::u16string_view, std::u16string_view text) {
+// A modal box takes the focus from the window while it is up and gives it back when it
+// closes; the host reports both once the box is gone.
+void HeadlessWindow::QueueBoxFocusLocked() {
+    if (!state_.created || !state_.focused) {
+        return;
+    }
+    Event lost = HostEvent(EventType::FocusLost);
+    lost.within_program = true;
+    QueueLocked(lost);
+    QueueLocked(HostEvent(EventType::FocusGained));
+}
+
+WindowSystem::Answer HeadlessWindow::AskYesNo(std::u16string_view, std::u16string_view text) {
     std::lock_guard lock(mutex_);
     ++state_.questions_asked;
     state_.last_question = std::u16string(text);
-    return yes_answer_;
+    if (answer_ != Answer::Unavailable) {
+        QueueBoxFocusLocked();
+    }
+    return answer_;
 }
 
 void HeadlessWindow::ShowMessage(std::u16string_view caption, std::u16string_view text) {
     std::lock_guard lock(mutex_);
     state_.messages.emplace_back(std::u16string(caption), std::u16string(text));
+    QueueBoxFocusLocked();
 }
 
 void HeadlessWindow::SetKeepAwake(bool awake) {
@@ -254,8 +282,17 @@ size_t HeadlessWindow::pending_events() {
 }
 
 void HeadlessWindow::SetYesNoAnswer(bool yes) {
+    SetAnswer(yes ? Answer::Yes : Answer::No);
+}
+
+void HeadlessWindow::SetAnswer(Answer answer) {
     std::lock_guard lock(mutex_);
-    yes_answer_ = yes;
+    answer_ = answer;
+}
+
+void HeadlessWindow::SetFocusListener(std::function<void(bool)> listener) {
+    std::lock_guard lock(mutex_);
+    focus_listener_ = std::move(listener);
 }
 
 HeadlessWindow::State HeadlessWindow::state() {

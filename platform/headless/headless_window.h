@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -12,7 +13,9 @@ namespace platform::headless {
 
 // A window that exists only as state: events are scripted by the caller, the message box
 // gives a preset answer, and the display accepts a chosen list of modes. EGL draws into a
-// pbuffer of the client size on the surfaceless platform.
+// pbuffer of the client size on the surfaceless platform. The window has the focus until it
+// hands out a focus loss, and again from the next focus gain; a box shown while it has the
+// focus takes it and gives it back, as on a real host.
 class HeadlessWindow final : public WindowSystem {
 public:
     HeadlessWindow();
@@ -38,7 +41,7 @@ public:
     void PlaceWindow(const Rect& outer, bool topmost) override;
     void ShowCursor(bool visible) override;
     void Minimize() override;
-    bool AskYesNo(std::u16string_view caption, std::u16string_view text) override;
+    Answer AskYesNo(std::u16string_view caption, std::u16string_view text) override;
     void ShowMessage(std::u16string_view caption, std::u16string_view text) override;
     void SetKeepAwake(bool awake) override;
     void PokeDisplay() override;
@@ -54,6 +57,11 @@ public:
     void QueueEvent(const Event& event);
     size_t pending_events();
     void SetYesNoAnswer(bool yes);
+    // What the next questions answer; Unavailable plays a host that cannot show a box.
+    void SetAnswer(Answer answer);
+    // Called with the new focus whenever PollEvent hands out a focus loss or gain; the
+    // headless input follows the window's focus through it.
+    void SetFocusListener(std::function<void(bool)> listener);
     // Makes CreateWindow fail, as a host without a display would.
     void SetCreateFails(bool fails) { create_fails_ = fails; }
 
@@ -63,6 +71,7 @@ public:
         bool topmost = false;
         bool cursor_visible = true;
         bool keep_awake = false;
+        bool focused = true;
         WindowStyle style = WindowStyle::Windowed;
         std::u16string title;
         Rect client;         // screen coordinates
@@ -80,6 +89,7 @@ public:
 
 private:
     void QueueLocked(const Event& event);
+    void QueueBoxFocusLocked();
     bool Accepts(int32_t width, int32_t height) const;
 
     std::mutex mutex_;
@@ -87,7 +97,8 @@ private:
     Size desktop_{1920, 1080};
     std::vector<Size> modes_;
     bool modes_set_ = false;
-    bool yes_answer_ = false;
+    Answer answer_ = Answer::No;
+    std::function<void(bool)> focus_listener_;
     bool create_fails_ = false;
     State state_;
 };

@@ -131,9 +131,15 @@ bool SdlWindow::Translate(const SDL_Event& sdl_event, Event& event) {
                     return true;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     event.type = EventType::FocusLost;
+                    // The user switched away only when the focus went to another program: not
+                    // to one of our boxes, and not when it is back with the window already.
+                    event.within_program = box_took_focus_ || (window_ != nullptr &&
+                                                               SDL_GetKeyboardFocus() == window_);
+                    box_took_focus_ = false;
                     return true;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     event.type = EventType::FocusGained;
+                    box_took_focus_ = false;
                     return true;
                 default:
                     return false;
@@ -339,7 +345,13 @@ void SdlWindow::Minimize() {
     }
 }
 
-bool SdlWindow::AskYesNo(std::u16string_view caption, std::u16string_view text) {
+void SdlWindow::NoteOwnBox() {
+    if (window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0) {
+        box_took_focus_ = true;
+    }
+}
+
+WindowSystem::Answer SdlWindow::AskYesNo(std::u16string_view caption, std::u16string_view text) {
     const std::string title = Utf16ToUtf8(caption);
     const std::string message = Utf16ToUtf8(text);
     // No is the default for both Return and Escape.
@@ -349,23 +361,32 @@ bool SdlWindow::AskYesNo(std::u16string_view caption, std::u16string_view text) 
          "No"},
     };
     SDL_MessageBoxData data{};
-    data.flags = SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    // SDL's boxes know an information, a warning and an error icon but no question icon: a
+    // question carries none rather than one that says something else.
+    data.flags = SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
     data.window = window_;
     data.title = title.c_str();
     data.message = message.c_str();
     data.numbuttons = 2;
     data.buttons = buttons;
-    int answer = 0;
+    NoteOwnBox();
+    int answer = -1;
     if (SDL_ShowMessageBox(&data, &answer) != 0) {
-        return false;
+        box_took_focus_ = false;
+        return Answer::Unavailable;
     }
-    return answer == 1;
+    // A box closed without a button (by the window manager) counts as No.
+    return answer == 1 ? Answer::Yes : Answer::No;
 }
 
 void SdlWindow::ShowMessage(std::u16string_view caption, std::u16string_view text) {
     const std::string title = Utf16ToUtf8(caption);
     const std::string message = Utf16ToUtf8(text);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), message.c_str(), window_);
+    NoteOwnBox();
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), message.c_str(),
+                                 window_) != 0) {
+        box_took_focus_ = false;
+    }
 }
 
 void SdlWindow::SetKeepAwake(bool awake) {

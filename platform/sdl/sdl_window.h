@@ -37,7 +37,7 @@ public:
     void PlaceWindow(const Rect& outer, bool topmost) override;
     void ShowCursor(bool visible) override;
     void Minimize() override;
-    bool AskYesNo(std::u16string_view caption, std::u16string_view text) override;
+    Answer AskYesNo(std::u16string_view caption, std::u16string_view text) override;
     void ShowMessage(std::u16string_view caption, std::u16string_view text) override;
     void SetKeepAwake(bool awake) override;
     void PokeDisplay() override;
@@ -60,10 +60,15 @@ private:
     };
     Borders FrameBorders();
     int DisplayIndex();
+    // Called before one of the program's own boxes is shown.
+    void NoteOwnBox();
 
     SDL_Window* window_ = nullptr;
     uint32_t wake_event_type_ = 0;
     bool tab_down_ = false;  // Tab as the key events translated so far leave it
+    // A box of ours took the focus from the window; the focus loss it causes is still to be
+    // reported (events of the window are read only once the box is gone).
+    bool box_took_focus_ = false;
     InstanceLock instance_lock_;
 };
 

@@ -14,9 +14,11 @@
 #include "app/app.h"
 #include "platform/headless/headless_services.h"
 #include "runtime/achievements.h"
+#include "runtime/async_task.h"
 #include "runtime/file_base.h"
 #include "runtime/input_state.h"
 #include "runtime/loader_queue.h"
+#include "runtime/thread.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -45,6 +47,77 @@ TEST(GameSystemSteps, TheTaskWorkerStartsLastAndStopsFirst) {
     // The frame tick ends with the achievements.
     const auto tick = UpdateGameSystemSteps();
     EXPECT_EQ(IndexOf(tick, "UpdateAchievementsStep"), static_cast<int>(tick.size()) - 1);
+}
+
+std::vector<std::string> Names(std::span<const GameSystemStep> steps) {
+    std::vector<std::string> names;
+    for (const GameSystemStep& step : steps) {
+        names.emplace_back(step.name);
+    }
+    return names;
+}
+
+// The whole of each list in its order, so a step that goes missing, moves or appears fails.
+// Two steps have no counterpart in the engine's own lists: the loader queue is emptied right
+// after the worker stops (nodes queued while no worker ran), and the save-file object gives
+// its name back while the pools still exist.
+TEST(GameSystemSteps, EveryListHoldsItsStepsInOrder) {
+    const struct {
+        const char* list;
+        std::span<const GameSystemStep> steps;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"start-up",
+         InitializeGameSystemSteps(),
+         {"SeedRandomAtStartUpStep",
+          "InitializeMemoryPoolsStep",
+          "InitializeTrigTablesStep",
+          "InitializeArchiveCacheStep",
+          "InitializeThreadListStep",
+          "StartupGraphicStep",
+          "AddGameShaderProgramsStep",
+          "ClearTextureManagerStep",
+          "LoadSoundTablesStep",
+          "CreateSoundDeviceStep",
+          "ResetPadStateStep",
+          "ResetKeyboardStateStep",
+          "ResetTouchInputStep",
+          "CreateSoundChannelGroupsStep",
+          "LoadSoundEffectsStep",
+          "ReadGraphicArchiveStep",
+          "LoadFontMapStep",
+          "CreateAchievementsStep",
+          "StartGameStep",
+          "StartTaskWorkerStep"}},
+        {"start of the game",
+         StartGameSteps(),
+         {"SeedRandomFromClockStep", "ResetRenderContextStep", "InitializeScreenSystemStep",
+          "PushInitializeScreenStep", "LoadTextTableStep"}},
+        {"frame tick",
+         UpdateGameSystemSteps(),
+         {"CheckGraphicActiveStep", "ReleaseInputWithoutFocusStep",
+          "CreateSoundDeviceIfMissingStep", "UpdatePadStateStep", "SetKeyboardTimeStepStep",
+          "UpdateTouchInputStep", "UpdateSoundChannelGroupsStep", "UpdateScreenSystemStep",
+          "UpdateAchievementsStep"}},
+        {"shutdown",
+         FinalizeGameSystemSteps(),
+         {"FinalizeTaskWorkerStep", "ClearLoaderQueueStep", "FinishGameStep",
+          "DestroyAchievementsStep", "ClearTouchInputStep", "DestroySoundChannelGroupsStep",
+          "ReleaseSoundDeviceStep", "ReleaseSoundResourcesStep", "ReleaseFontMapStep",
+          "ClearTexturesStep", "ShutdownGraphicStep", "StopResourceLoaderStep",
+          "FinalizeThreadListStep", "ReleaseArchiveCacheStep", "CloseSaveFileStep",
+          "FinalizeMemoryPoolsStep", "FreeTrigTablesStep"}},
+        {"end of the game",
+         FinishGameSteps(),
+         {"ReleaseCommonUiStep", "ReleaseAreaMapsStep", "ClearTextDrawerStep",
+          "ReleaseScreenPlaneStep", "FreeTextTableStep"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Names(c.steps), c.expected) << c.list;
+        for (const GameSystemStep& step : c.steps) {
+            EXPECT_NE(step.run, nullptr) << c.list << ": " << step.name;
+        }
+    }
 }
 
 TEST(GameSystem, ShutdownIsSafeWhenStartUpNeverRan) {
@@ -179,17 +252,92 @@ TEST_F(GameRunTest, QuittingWaitsForTheLoaderNodeThatIsRunning) {
     EXPECT_TRUE(services_were_up);
 }
 
+// Every engine thread taken by bodies that only end when they are stopped.
+class Occupant final : public CThreadBase {
+public:
+    void Run() override {
+        while (!IsStopRequested()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+};
+Occupant g_occupants[kMaxEngineThreads];
+void OccupyEveryEngineThreadStep() {
+    for (Occupant& occupant : g_occupants) {
+        CreateThreadObj(&occupant, 32768);
+    }
+}
+
+TEST_F(GameRunTest, StartUpFailsWhenTheTaskWorkerCannotStart) {
+    std::vector<GameSystemStep> steps(InitializeGameSystemSteps().begin(),
+                                      InitializeGameSystemSteps().end());
+    ASSERT_EQ(std::string(steps.back().name), "StartTaskWorkerStep");
+    steps.insert(steps.end() - 1, GameSystemStep{"Occupy", OccupyEveryEngineThreadStep});
+
+    ::testing::internal::CaptureStderr();
+    const bool started = InitializeGameSystem(0, 960.0f, 544.0f, steps);
+    const std::string report = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(started);
+    EXPECT_NE(report.find("task worker could not be started"), std::string::npos) << report;
+    EXPECT_EQ(CAsynTask::Get(), nullptr);
+
+    for (Occupant& occupant : g_occupants) {
+        occupant.Stop();
+    }
+    FinalizeGameSystem();
+    EXPECT_EQ(g_Achievements, nullptr);
+    // The program's own list still starts the worker.
+    EXPECT_TRUE(InitializeGameSystem(0, 960.0f, 544.0f));
+    EXPECT_NE(CAsynTask::Get(), nullptr);
+    FinalizeGameSystem();
+    EXPECT_EQ(CAsynTask::Get(), nullptr);
+}
+
+// A loader node that never returns cannot hold the quit: once the limit has passed the
+// process ends with a message instead of releasing what the node still uses.
+TEST_F(GameRunTest, QuittingWhileATaskNeverEndsEndsTheProcessAfterTheLimit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            StopAfter stop(services_.window(), 2);
+            stop.on_frame = [](int64_t frame) {
+                if (frame == 0) {
+                    static bool ran = false;
+                    static bool deleted = false;
+                    GetLoaderQueue().Push(new WatchedNode(ran, deleted, [] {
+                        for (;;) {
+                            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                        }
+                    }));
+                }
+            };
+            RunGame(&stop);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(EXIT_FAILURE), "has not finished after 5000 ms");
+}
+
+// The focus moves only through the window's events, as on a real host: the devices stop
+// answering once the window hands out its focus loss. Every key and pad button then reads
+// released: held nowhere, pressed nowhere, and released once, on the first frame without the
+// focus; on regaining it, what is still held reads newly pressed once.
 TEST_F(GameRunTest, WithoutFocusEveryKeyReadsReleasedAndRegainingItPressesHeldKeysAgain) {
     constexpr uint8_t kKeyZ = 0x2C;
     services_.input().SetKey(kKeyZ, true);  // held for the whole run
+    const int pad = services_.input().AttachPad({(0x028Eu << 16) | 0x045Eu, true});
+    services_.input().Controller(pad)->buttons = platform::kControllerA;  // held throughout
     struct Seen {
-        bool focus, held, pressed;
+        bool focus;
+        bool held, pressed, released;
+        bool padHeld, padPressed, padReleased;
     };
     std::vector<Seen> seen;
     StopAfter stop(services_.window(), 16);
     stop.on_frame = [&](int64_t frame) {
-        seen.push_back(
-            {WindowHasFocus, g_keyboardState.IsHeld(kKeyZ), g_keyboardState.IsPressed(kKeyZ)});
+        seen.push_back({WindowHasFocus, g_keyboardState.IsHeld(kKeyZ),
+                        g_keyboardState.IsPressed(kKeyZ), g_keyboardState.IsReleased(kKeyZ),
+                        g_padState.IsHeld(kPadA), g_padState.IsPressed(kPadA),
+                        g_padState.IsReleased(kPadA)});
         if (frame == 4 || frame == 9) {
             platform::Event focus;
             focus.type =
@@ -201,19 +349,31 @@ TEST_F(GameRunTest, WithoutFocusEveryKeyReadsReleasedAndRegainingItPressesHeldKe
 
     ASSERT_EQ(seen.size(), 16u);
     EXPECT_TRUE(seen[0].held);
+    EXPECT_TRUE(seen[0].padHeld);
     int unfocused = 0;
     for (size_t i = 1; i < seen.size(); ++i) {
-        if (!seen[i].focus) {
+        const Seen& now = seen[i];
+        const bool focusChanged = now.focus != seen[i - 1].focus;
+        if (!now.focus) {
             ++unfocused;
-            EXPECT_FALSE(seen[i].held) << i;
-        } else if (!seen[i - 1].focus) {
-            EXPECT_TRUE(seen[i].pressed) << i;  // held through the focus change
+            EXPECT_FALSE(now.held) << i;
+            EXPECT_FALSE(now.pressed) << i;
+            EXPECT_EQ(now.released, focusChanged) << i;
+            EXPECT_FALSE(now.padHeld) << i;
+            EXPECT_FALSE(now.padPressed) << i;
+            EXPECT_EQ(now.padReleased, focusChanged) << i;
         } else {
-            EXPECT_TRUE(seen[i].held) << i;
-            EXPECT_FALSE(seen[i].pressed) << i;
+            EXPECT_TRUE(now.held) << i;
+            EXPECT_EQ(now.pressed, focusChanged) << i;  // held through the focus change
+            EXPECT_FALSE(now.released) << i;
+            EXPECT_TRUE(now.padHeld) << i;
+            EXPECT_EQ(now.padPressed, focusChanged) << i;
+            EXPECT_FALSE(now.padReleased) << i;
         }
     }
     EXPECT_EQ(unfocused, 5);
+    // The devices followed the window's focus back.
+    EXPECT_TRUE(services_.input().HasFocus());
 }
 
 }  // namespace

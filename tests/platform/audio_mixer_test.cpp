@@ -238,11 +238,12 @@ TEST(AudioMixerPlayback, DuplicatePlaysWhileItsOriginalIsWritten) {
     ASSERT_TRUE(dup->Play(kPlayLooping));
     EXPECT_EQ(Left(Render(m, 4)), (std::vector<int16_t>{10, 11, 12, 13}));
 
-    // Rewrite the second half of the shared samples while the duplicate plays on.
+    // Rewrite the second half of the shared samples while the duplicate plays on: the
+    // locked span is heard as silence, the rest as it was.
     void* p1;
     uint32_t l1;
     ASSERT_TRUE(original->Lock(8, 8, &p1, &l1, nullptr, nullptr, 0));
-    EXPECT_EQ(Left(Render(m, 2)), (std::vector<int16_t>{14, 15}));  // not blocked
+    EXPECT_EQ(Left(Render(m, 2)), (std::vector<int16_t>{0, 0}));  // not blocked
     const int16_t fresh[4] = {-1, -2, -3, -4};
     std::memcpy(p1, fresh, 8);
     ASSERT_TRUE(original->Unlock(p1, 8, nullptr, 0));

@@ -55,12 +55,78 @@ TEST(HeadlessWindow, ResizingQueuesTheEventAWindowWouldSend) {
 }
 
 TEST(HeadlessWindow, MessageBoxGivesThePresetAnswerDefaultNo) {
+    using Answer = platform::WindowSystem::Answer;
     platform::headless::HeadlessWindow window;
-    EXPECT_FALSE(window.AskYesNo(u"", u"Leave?"));
+    EXPECT_EQ(window.AskYesNo(u"", u"Leave?"), Answer::No);
     window.SetYesNoAnswer(true);
-    EXPECT_TRUE(window.AskYesNo(u"", u"Leave?"));
-    EXPECT_EQ(window.state().questions_asked, 2);
+    EXPECT_EQ(window.AskYesNo(u"", u"Leave?"), Answer::Yes);
+    window.SetAnswer(Answer::Unavailable);
+    EXPECT_EQ(window.AskYesNo(u"", u"Leave?"), Answer::Unavailable);
+    EXPECT_EQ(window.state().questions_asked, 3);
     EXPECT_EQ(window.state().last_question, u"Leave?");
+}
+
+// The focus moves when the host's event is read; a box shown over the focused window takes
+// the focus and gives it back, and that loss is no switch to another program.
+TEST(HeadlessWindow, FocusFollowsTheEventsHandedOutAndBoxesTakeItBriefly) {
+    platform::headless::HeadlessServices services;
+    platform::headless::HeadlessWindow& window = services.window();
+    platform::headless::HeadlessInput& input = services.input();
+    ASSERT_TRUE(window.CreateWindow(u"T", 100, 50));
+    ASSERT_TRUE(input.OpenKeyboard());
+    platform::KeyboardSnapshot keys;
+
+    Event lost;
+    lost.type = EventType::FocusLost;
+    window.QueueEvent(lost);
+    EXPECT_TRUE(window.state().focused) << "queued, not yet read";
+    EXPECT_TRUE(input.ReadKeyboard(keys));
+    Event out;
+    ASSERT_TRUE(window.PollEvent(out));
+    EXPECT_FALSE(out.within_program);
+    EXPECT_FALSE(window.state().focused);
+    EXPECT_FALSE(input.HasFocus());
+    EXPECT_FALSE(input.ReadKeyboard(keys));
+    // Without the focus a box has nothing to take.
+    window.AskYesNo(u"", u"Leave?");
+    EXPECT_EQ(window.pending_events(), 0u);
+
+    Event gained;
+    gained.type = EventType::FocusGained;
+    window.QueueEvent(gained);
+    ASSERT_TRUE(window.PollEvent(out));
+    EXPECT_TRUE(input.HasFocus());
+    EXPECT_TRUE(input.ReadKeyboard(keys));
+
+    const struct {
+        const char* box;
+        bool question;
+        platform::WindowSystem::Answer answer;
+        size_t events;
+    } cases[] = {
+        {"question", true, platform::WindowSystem::Answer::No, 2},
+        {"message", false, platform::WindowSystem::Answer::No, 2},
+        {"question that cannot be shown", true, platform::WindowSystem::Answer::Unavailable, 0},
+    };
+    for (const auto& c : cases) {
+        window.SetAnswer(c.answer);
+        if (c.question) {
+            window.AskYesNo(u"", u"Leave?");
+        } else {
+            window.ShowMessage(u"", u"Note");
+        }
+        ASSERT_EQ(window.pending_events(), c.events) << c.box;
+        if (c.events == 0) {
+            continue;
+        }
+        ASSERT_TRUE(window.PollEvent(out));
+        EXPECT_EQ(out.type, EventType::FocusLost) << c.box;
+        EXPECT_TRUE(out.within_program) << c.box;
+        EXPECT_FALSE(input.HasFocus()) << c.box;
+        ASSERT_TRUE(window.PollEvent(out));
+        EXPECT_EQ(out.type, EventType::FocusGained) << c.box;
+        EXPECT_TRUE(input.HasFocus()) << c.box;
+    }
 }
 
 TEST(HeadlessWindow, DisplayAcceptsTheDesktopModeUnlessToldOtherwise) {

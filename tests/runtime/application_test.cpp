@@ -460,6 +460,51 @@ TEST_F(MainLoopTest, SwitchingAwayMinimisesOnlyAFullScreenWindow) {
     EXPECT_EQ(services_.window().state().minimize_count, 1);
 }
 
+// Only a switch to another program minimises a full-screen window: the program's own close
+// question takes the focus too, and that must leave the window where it is.
+TEST_F(MainLoopTest, FullScreenStaysUpWhileTheProgramsOwnBoxHasTheFocus) {
+    PlatformWindow::InstallSwitchHook(SwitchEventHook);
+    TestApp app(services_, 20);
+    std::vector<bool> focus;
+    app.on_frame = [&](int frame) {
+        focus.push_back(WindowHasFocus);
+        if (frame == 2) {
+            app.SetWindowMode(CApplication::kFullScreen);
+            app.Close(false);  // the question takes the focus and gives it back
+        }
+        if (frame == 6) {
+            Event lost = HostEvent(EventType::FocusLost);
+            lost.within_program = true;
+            services_.window().QueueEvent(lost);
+            services_.window().QueueEvent(HostEvent(EventType::FocusGained));
+        }
+    };
+    app.Run();
+    PlatformWindow::RemoveSwitchHook();
+    EXPECT_EQ(services_.window().state().minimize_count, 0);
+    EXPECT_EQ(app.window_mode(), CApplication::kFullScreen);
+    EXPECT_EQ(app.frames, 20);
+    // The box's focus loss and gain come and go between frames.
+    for (size_t i = 0; i < focus.size(); ++i) {
+        EXPECT_TRUE(focus[i]) << i;
+    }
+}
+
+// A close question that cannot be shown at all must not leave a window that never closes.
+TEST_F(MainLoopTest, ACloseQuestionThatCannotBeShownLetsTheCloseGoAhead) {
+    TestApp app(services_, 1000);
+    app.on_frame = [&](int frame) {
+        if (frame == 3) {
+            services_.window().SetAnswer(platform::WindowSystem::Answer::Unavailable);
+            services_.window().QueueEvent(HostEvent(EventType::CloseRequest));
+        }
+    };
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(app.frames, 3);
+    EXPECT_EQ(services_.window().state().questions_asked, 1);
+    EXPECT_EQ(app.finalized, 1);
+}
+
 TEST_F(MainLoopTest, ResizeReachesTheScreenOnlyWithAnArea) {
     TestApp app(services_, 6);
     app.on_frame = [&](int frame) {

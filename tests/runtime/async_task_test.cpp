@@ -173,6 +173,28 @@ TEST_F(AsynTaskTest, FinalizeRunsEveryPostedTaskFirst) {
     EXPECT_EQ(ThreadListCount(), 0);
 }
 
+// A task that never returns must not hold the shutdown for ever: the wait gives up after its
+// limit and leaves the service as it was, so a later call can still finish the job.
+TEST_F(AsynTaskTest, FinalizeGivesUpOnATaskThatDoesNotEnd) {
+    ASSERT_TRUE(CAsynTask::Initialize());
+    g_hold = true;
+    g_holding = false;
+    g_ran = 0;
+    ASSERT_TRUE(CAsynTask::Post(&HoldWorker, 0));
+    ASSERT_TRUE(CAsynTask::Post(&CountRun, 0));
+    WaitFor(g_holding);
+    EXPECT_FALSE(CAsynTask::Finalize(20ms));
+    ASSERT_NE(CAsynTask::Get(), nullptr);
+    EXPECT_TRUE(CAsynTask::Get()->IsInitialized());
+    EXPECT_EQ(ThreadListCount(), 1);
+
+    g_hold = false;
+    EXPECT_TRUE(CAsynTask::Finalize(std::chrono::seconds(20)));
+    EXPECT_EQ(g_ran, 1) << "what was posted behind the stuck task still ran";
+    EXPECT_EQ(CAsynTask::Get(), nullptr);
+    EXPECT_EQ(ThreadListCount(), 0);
+}
+
 TEST_F(AsynTaskTest, FinalizeRightAfterInitializeReturns) {
     ASSERT_TRUE(CAsynTask::Initialize());
     CAsynTask::Finalize();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless/headless_input.h"
+#include "runtime/application.h"
 #include "runtime/input_state.h"
 
 namespace {
@@ -292,6 +293,31 @@ TEST_F(InputDevicesTest, KeyboardStopsWithoutFocusAndHeldKeysPressAgainOnReturn)
     EXPECT_TRUE(g_keyboardState.IsReleased(kKeyZ));
 
     input_.SetFocus(true);
+    Frame();
+    EXPECT_TRUE(g_keyboardState.IsPressed(kKeyZ));
+}
+
+// A host that still answers while the window is in the background must not feed the key
+// state then: the frame tick's all-released update is the only one, so a held key reads
+// released once and not again on every unfocused frame.
+TEST_F(InputDevicesTest, KeyboardIsNotReadWhileTheWindowHasNoFocus) {
+    constexpr uint8_t kKeyZ = 0x2C;
+    InputDevices::Initialize(&input_);
+    input_.SetKey(kKeyZ, true);
+    Frame();
+    ASSERT_TRUE(g_keyboardState.IsHeld(kKeyZ));
+    WindowHasFocus = false;
+    std::vector<bool> released;
+    for (int frame = 0; frame < 4; ++frame) {
+        Frame();
+        InputDevices::RawKeys().fill(0);  // the frame tick's all-released step
+        g_keyboardState.Update();
+        EXPECT_FALSE(g_keyboardState.IsHeld(kKeyZ)) << frame;
+        EXPECT_FALSE(g_keyboardState.IsPressed(kKeyZ)) << frame;
+        released.push_back(g_keyboardState.IsReleased(kKeyZ));
+    }
+    WindowHasFocus = true;
+    EXPECT_EQ(released, (std::vector<bool>{true, false, false, false}));
     Frame();
     EXPECT_TRUE(g_keyboardState.IsPressed(kKeyZ));
 }

@@ -138,6 +138,49 @@ TEST_F(MemoryPoolTest, ReallocKeepsBytesAndCounts) {
     EXPECT_EQ(sound.GetInUse(), 0u);
 }
 
+// A block handed to a pool that did not allocate it is refused and reported; no counter of
+// either pool moves, and the block stays valid in its own pool.
+TEST_F(MemoryPoolTest, ABlockOfAnotherPoolIsRefusedAndReported) {
+    CMemory& main = Main();
+    CMemory& system = *GetMemoryPool(MemoryPool::System);
+    void* mine = system.Alloc(64, 4);
+    ASSERT_NE(mine, nullptr);
+    const uint32_t systemInUse = system.GetInUse();
+    const struct {
+        const char* what;
+        size_t bytes;
+        bool realloc;
+    } cases[] = {
+        {"free", 256, false}, {"realloc", 256, true}, {"free of a large block", 200000, false}};
+    for (const auto& c : cases) {
+        auto* foreign = static_cast<uint8_t*>(main.Alloc(c.bytes, 4));
+        ASSERT_NE(foreign, nullptr) << c.what;
+        std::memset(foreign, 0x5A, c.bytes);
+        const uint32_t mainInUse = main.GetInUse();
+
+        ::testing::internal::CaptureStderr();
+        void* variable = foreign;
+        if (c.realloc) {
+            EXPECT_EQ(system.Realloc(variable, 512), nullptr) << c.what;
+        } else {
+            system.Free(&variable);
+            EXPECT_EQ(variable, nullptr) << c.what;
+        }
+        const std::string report = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(report.find("CMemorySystem"), std::string::npos) << c.what << ": " << report;
+        EXPECT_NE(report.find("another pool"), std::string::npos) << c.what << ": " << report;
+
+        EXPECT_EQ(system.GetInUse(), systemInUse) << c.what;
+        EXPECT_EQ(main.GetInUse(), mainInUse) << c.what;
+        EXPECT_EQ(foreign[0], 0x5A) << c.what;
+        EXPECT_EQ(foreign[c.bytes - 1], 0x5A) << c.what;
+        main.Free(foreign);
+        EXPECT_EQ(main.GetInUse(), 0u) << c.what;
+    }
+    system.Free(mine);
+    EXPECT_EQ(system.GetInUse(), 0u);
+}
+
 TEST_F(MemoryPoolTest, ScriptPoolHoldsSmallBlocksOnly) {
     CMemory& script = *GetMemoryPool(MemoryPool::Script);
     void* small = script.Alloc(300, 4);

@@ -73,6 +73,26 @@ TEST(SegregatedFitHeap, RefusesZeroAndHugeRequests) {
     EXPECT_TRUE(h.heap->CheckConsistency());
 }
 
+TEST(SegregatedFitHeap, BlocksOfAnotherHeapAreNotTaken) {
+    HeapOnBuffer a(1 << 16);
+    HeapOnBuffer b(1 << 16);
+    ASSERT_NE(a.heap, nullptr);
+    ASSERT_NE(b.heap, nullptr);
+    void* mine = a.heap->Malloc(64);
+    void* theirs = b.heap->Malloc(64);
+    EXPECT_TRUE(a.heap->Owns(mine));
+    EXPECT_FALSE(a.heap->Owns(theirs));
+    EXPECT_FALSE(a.heap->Owns(a.base));  // the heap's own bookkeeping is no block
+    EXPECT_EQ(a.heap->Realloc(theirs, 4096), nullptr);
+    a.heap->Free(theirs);
+    EXPECT_EQ(SegregatedFitHeap::BlockSize(theirs), 64u);
+    EXPECT_TRUE(a.heap->CheckConsistency());
+    EXPECT_TRUE(b.heap->CheckConsistency());
+    a.heap->Free(mine);
+    b.heap->Free(theirs);
+    EXPECT_TRUE(b.heap->CheckConsistency());
+}
+
 TEST(SegregatedFitHeap, BlockSizesAreRoundedAndAligned) {
     HeapOnBuffer h(1 << 16);
     struct Case {

@@ -28,6 +28,9 @@ TEST(FormatWideString, WideFormatRules) {
     EXPECT_EQ(Format(u"%x %X %o %u", 255u, 255u, 8u, 4000000000u), u"ff FF 10 4000000000");
     EXPECT_EQ(Format(u"%lld %I64d %zu", -5ll, 1ll << 40, size_t{12}), u"-5 1099511627776 12");
     EXPECT_EQ(Format(u"%.2f %e %g", 3.14159, 1000.0, 0.5), u"3.14 1.000000e+03 0.5");
+    // The debug pages show floats as the text drawer formats them; a float argument
+    // arrives promoted to double.
+    EXPECT_EQ(Format(u"[%3.2f|%3.2f|%6.1f]", 0.5f, -12.345f, 2.25), u"[0.50|-12.35|   2.2]");
     EXPECT_EQ(Format(u"%*d|%.*s|%-6s|", 4, 1, 2, u"abcdef", u"ab"), u"   1|ab|ab    |");
     EXPECT_EQ(Format(u"100%%"), u"100%");
     EXPECT_EQ(Format(u"%s", static_cast<const char16_t*>(nullptr)), u"(null)");

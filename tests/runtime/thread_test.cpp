@@ -176,6 +176,41 @@ TEST_F(ThreadListTest, FinalizeWaitsForAThreadThatStillWakesItself) {
     InitializeThreadList();
 }
 
+// Image, zlib and Vorbis decoding run on engine threads: whatever a caller asks for, a thread
+// gets a stack those libraries are safe on, and can use it.
+TEST_F(ThreadListTest, EveryThreadGetsAtLeastOneMebibyteOfStack) {
+    class StackProbe : public CThreadBase {
+    public:
+        void Run() override {
+            pthread_attr_t attr;
+            if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+                size_t size = 0;
+                pthread_attr_getstacksize(&attr, &size);
+                stackBytes = size;
+                pthread_attr_destroy(&attr);
+            }
+            // Three quarters of a mebibyte in one frame, as a deep decoder call chain takes.
+            volatile char frame[768 << 10];
+            for (size_t i = 0; i < sizeof frame; i += 4096) {
+                frame[i] = static_cast<char>(i);
+            }
+            touched = frame[4096] == static_cast<char>(4096);
+            done = true;
+        }
+        std::atomic<size_t> stackBytes{0};
+        std::atomic<bool> touched{false};
+        std::atomic<bool> done{false};
+    };
+    for (size_t requested : {size_t{32768}, size_t{65536}, size_t{1} << 20}) {
+        StackProbe probe;
+        ASSERT_GE(CreateThreadObj(&probe, requested), 0) << requested;
+        ASSERT_TRUE(WaitFor(probe.done)) << requested;
+        EXPECT_GE(probe.stackBytes.load(), size_t{1} << 20) << requested;
+        EXPECT_TRUE(probe.touched) << requested;
+        probe.Stop();
+    }
+}
+
 TEST_F(ThreadListTest, NamesAreCutTo31Characters) {
     HeldBody body;
     body.SetName("a-name-that-is-longer-than-thirty-one-characters");

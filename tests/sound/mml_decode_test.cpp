@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/random.h"
+#include "runtime/trig.h"
 #include "sound_fixtures.h"
 #include "sound_test_env.h"
 
@@ -132,8 +134,129 @@ TEST_F(MmlTest, ReadKeepsTheRemainderOfABlock) {
     std::vector<int16_t> pieces = RenderAll({"O5C@2D@1E"}, 1000);
     EXPECT_EQ(whole, pieces);
     EXPECT_EQ(source_.position, whole.size() * 2);
-    // The longest channel's count of written samples is reported at the end.
-    EXPECT_GE(source_.loop_end, whole.size());
+}
+
+TEST_F(MmlTest, TheLoopEndIsTheLongestChannelsSampleCount) {
+    struct Case {
+        std::vector<std::string> tracks;
+        uint32_t loop_end;
+    } cases[] = {
+        {{"C"}, 24000},  // beyond the 11 whole blocks that are heard
+        {{"C", "R2"}, 48000}, {{"R2", "C"}, 48000}, {{"", "", "CC", "C"}, 48000},
+        {{"C8.&C16"}, 24000}, {{"T240C"}, 12000},   {{"L8CDE", "C2.", "R1"}, 96000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tracks[0]);
+        RenderAll(c.tracks);
+        EXPECT_EQ(source_.loop_end, c.loop_end);
+    }
+}
+
+// Frequency of the square wave between two samples, from its rising edges.
+double MeasuredHz(const std::vector<int16_t>& s, size_t begin, size_t end) {
+    std::vector<size_t> edges = RisingEdges(s, begin, end);
+    if (edges.size() < 3) {
+        return 0;
+    }
+    return 48000.0 * static_cast<double>(edges.size() - 1) /
+           static_cast<double>(edges.back() - edges.front());
+}
+
+double NoteHz(int note) {
+    return 440.0 * std::pow(2.0, (note - 57) / 12.0);
+}
+
+TEST_F(MmlTest, PitchOfLettersAccidentalsOctavesAndNoteNumbers) {
+    struct Case {
+        const char* text;
+        int note;
+        size_t samples;  // how long the note sounds
+    } cases[] = {
+        // The semitone table in octave 4.
+        {"O4C", 48, 24000},
+        {"O4D", 50, 24000},
+        {"O4E", 52, 24000},
+        {"O4F", 53, 24000},
+        {"O4G", 55, 24000},
+        {"O4A", 57, 24000},
+        {"O4B", 59, 24000},
+        // Accidentals: "#" and "+" up, "-" down, both cancel.
+        {"O4C#", 49, 24000},
+        {"O4C+", 49, 24000},
+        {"O4D-", 49, 24000},
+        {"O4C-", 47, 24000},
+        {"O4B#", 60, 24000},
+        {"O4C#-", 48, 24000},
+        // Octaves, set and stepped.
+        {"O5C", 60, 24000},
+        {"O4>C", 60, 24000},
+        {"O4<C", 36, 24000},
+        {"O4<<A", 33, 24000},
+        {"O2>>A", 57, 24000},
+        // Note numbers; without one the default length's value is the number.
+        {"N57", 57, 24000},
+        {"N60", 60, 24000},
+        {"N45", 45, 24000},
+        {"L48N", 48, 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<int16_t> s = RenderAll({c.text, "R1"});
+        EXPECT_NEAR(MeasuredHz(s, 0, c.samples), NoteHz(c.note), NoteHz(c.note) * 0.003);
+    }
+}
+
+TEST_F(MmlTest, WaveformShapesOverAPeriod) {
+    // 440 Hz: sample p is at phase p × 330 hundredths of a degree.
+    struct Case {
+        int waveform;
+        int volume;
+    } cases[] = {{0, 15}, {1, 15}, {2, 15}, {3, 15}, {0, 7}, {1, 7}, {2, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "@" << c.waveform << " V" << c.volume);
+        std::vector<int16_t> s = RenderAll(
+            {"@" + std::to_string(c.waveform) + "V" + std::to_string(c.volume) + "A", "R1"});
+        const int hi = c.volume * 8191 / 15;
+        const int lo = c.volume * -8192 / 15;
+        const int span = c.volume * 16383 / 15;
+        for (int p = 0; p < 2000; ++p) {
+            const int t = p * 330 % 36000;
+            int expected = 0;
+            switch (c.waveform) {
+                case 0:
+                    expected = t < 18000 ? hi : lo;
+                    break;
+                case 1:
+                    expected = t <= 8999    ? hi * t / 9000
+                               : t <= 26999 ? hi - span * (t - 9000) / 18000
+                                            : lo + hi * (t - 27000) / 9000;
+                    break;
+                case 2:
+                    expected = hi - span * t / 36000;
+                    break;
+                case 3:
+                    // A fifth of the square's height, from a table of 1/16 degree steps.
+                    expected = static_cast<int>(std::sin(t / 100.0 * M_PI / 180.0) * hi / 5.0);
+                    break;
+            }
+            ASSERT_NEAR(s[static_cast<size_t>(p)], expected, c.waveform == 3 ? 3 : 0) << p;
+        }
+    }
+}
+
+TEST_F(MmlTest, NoiseHasItsOwnGeneratorSeededByThePiece) {
+    CRandBase reference;
+    reference.Seed(777);
+    const uint32_t first = reference.GenRand();
+    GetRandom().Seed(777);
+    std::vector<int16_t> a = RenderAll({"@4V15C", "R1"});
+    // The game's generator gave nothing to the synthesizer.
+    EXPECT_EQ(GetRandom().GenRand(), first);
+    // The same piece sounds the same every time; another piece differently.
+    EXPECT_EQ(RenderAll({"@4V15C", "R1"}), a);
+    std::vector<int16_t> b = RenderAll({"@4V15C", "R1R1"});
+    EXPECT_NE(std::vector<int16_t>(b.begin(), b.begin() + 2000),
+              std::vector<int16_t>(a.begin(), a.begin() + 2000));
 }
 
 TEST_F(MmlTest, VolumeAndWaveforms) {

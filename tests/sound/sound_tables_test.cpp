@@ -181,6 +181,58 @@ TEST_F(SoundTablesTest, StartUpLoadsEveryEffectAsTheResidentSet) {
     EXPECT_FLOAT_EQ(BgmGroup.volume.current, 1.0f);
 }
 
+TEST_F(SoundTablesTest, AMusicThatFailsToLoadStillReplacesThePreviousTrack) {
+    std::vector<uint8_t> wav = soundtest::MakeWav(std::vector<int16_t>(800, 1000), 1, 48000);
+    ASSERT_TRUE(soundtest::UseSoundArchive(
+        dir_.path(),
+        {
+            {u"se.dat", Table({u"a.wav"})},
+            {u"bgm.dat", Table({u"good.ogg", u"broken.ogg", u"absent.ogg"})},
+            {u"a.wav", wav},
+            {u"good.ogg",
+             soundtest::EncodeOgg(soundtest::Tone(24000, 2, 220, 48000), 2, 48000, {})},
+            {u"broken.ogg", std::vector<uint8_t>(3000, 0x5A)},
+        },
+        &old_cwd_));
+    StartUp();
+    CSoundResourceManager& m = CSoundResourceManager::GetInstance();
+    CSoundChannel* bgm = BgmGroup.Channel(0);
+    auto idle = [bgm] {
+        for (int i = 0; i < bgm->count(); ++i) {
+            if (bgm->Voice(i)->state() != CSoundHandle::kIdle) {
+                return false;
+            }
+        }
+        return true;
+    };
+    SoundStateWords state;
+    PlayBgm(state, 1.0f, 0);
+    UpdateSoundChannelGroups();
+    ASSERT_EQ(m.Count(), 2);
+    ASSERT_FALSE(idle());
+
+    // Unreadable data, then an entry the archive does not hold: the playing track is stopped
+    // and released, the mark is popped and pushed again, nothing plays, the index is kept.
+    for (int32_t index : {1, 2}) {
+        SCOPED_TRACE(index);
+        PlayBgm(state, 1.0f, index);
+        EXPECT_EQ(state.current_bgm, index);
+        EXPECT_EQ(m.Count(), 1);
+        EXPECT_EQ(m.marks(), std::vector<int32_t>{1});
+        UpdateSoundChannelGroups();
+        EXPECT_TRUE(idle());
+        std::vector<int16_t> out(1600 * 2, 1);
+        platform::audio::Mixer::Shared().Render(out.data(), 1600);
+        EXPECT_EQ(out, std::vector<int16_t>(1600 * 2, 0));
+    }
+
+    // A track that loads plays again afterwards.
+    PlayBgm(state, 1.0f, 0);
+    UpdateSoundChannelGroups();
+    EXPECT_EQ(m.Count(), 2);
+    EXPECT_FALSE(idle());
+}
+
 TEST_F(SoundTablesTest, MissingTablesLeaveEverythingEmpty) {
     ASSERT_TRUE(soundtest::UseSoundArchive(dir_.path(), {{u"other.bin", {1, 2, 3}}}, &old_cwd_));
     StartUp();

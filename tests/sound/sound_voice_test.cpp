@@ -95,7 +95,6 @@ std::vector<int16_t> BufferContents(CSoundResource* r) {
     EXPECT_TRUE(r->Lock(0, 0, platform::audio::kLockEntireBuffer));
     std::vector<int16_t> out(r->lock_len1 / 2);
     std::memcpy(out.data(), r->lock_ptr1, out.size() * 2);
-    r->lock_len1 = 0;  // publish nothing back
     r->Unlock();
     return out;
 }
@@ -356,6 +355,24 @@ TEST_F(VoiceTest, MmlResourcesPlayTheRenderedPiece) {
     }
     heard.resize(rendered.size());
     EXPECT_EQ(heard, rendered);
+}
+
+TEST_F(VoiceTest, AnMmlPieceOnPlayLoopStartsAgainAtItsEnd) {
+    std::vector<uint8_t> mml = soundtest::MakeMml({"T240L8O5@1CEG>C", "T240L4O3@3GE"});
+    std::vector<int16_t> rendered = DecodeAll(mml);
+    ASSERT_FALSE(rendered.empty());
+    int32_t id = Add(mml);
+    ASSERT_TRUE(CSoundResourceManager::GetInstance().FindById(id)->FillDone());
+    int32_t key = bgm_->PlayLoop(id);
+    std::vector<int16_t> heard;
+    while (heard.size() < rendered.size() * 5 / 2) {
+        std::vector<int16_t> f = Frame();
+        heard.insert(heard.end(), f.begin(), f.end());
+    }
+    for (size_t i = 0; i < heard.size(); ++i) {
+        ASSERT_EQ(heard[i], rendered[i % rendered.size()]) << i;
+    }
+    EXPECT_EQ(bgm_->Find(key)->state(), CSoundHandle::kPlaying);
 }
 
 TEST_F(VoiceTest, ResourcesLoadedWithoutADeviceGetTheirBufferWhenPlayed) {

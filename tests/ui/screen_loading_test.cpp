@@ -76,7 +76,13 @@ TEST_F(ScreenLoadingTest, OnLoadedComesOnlyAfterTheWorkerReachesTheFinishNode) {
 
     system.CloseAllScreens();
     system.Update();
-    ASSERT_TRUE(WaitFor([&] { return system.GetDeferredCount() == 0; }));
+    EXPECT_TRUE(Logged("S.Unload"));
+    // The worker may still be deleting the finish node it ran; a deferred delete happens in
+    // an update, so the wait keeps the frames coming.
+    ASSERT_TRUE(WaitFor([&] {
+        system.Update();
+        return system.GetDeferredCount() == 0;
+    }));
     EXPECT_TRUE(Logged("S.delete"));
 }
 
@@ -91,6 +97,7 @@ TEST_F(ScreenLoadingTest, AScreenClosedMidBatchIsDeletedAfterTheWorkerIsDone) {
     system.Update();
     EXPECT_EQ(system.GetLastResult(), 9);
     EXPECT_EQ(system.GetTop(), nullptr);
+    EXPECT_TRUE(Logged("S.Unload"));
     EXPECT_FALSE(Logged("S.delete"));
 
     open.store(true, std::memory_order_release);
@@ -98,7 +105,6 @@ TEST_F(ScreenLoadingTest, AScreenClosedMidBatchIsDeletedAfterTheWorkerIsDone) {
         system.Update();
         return system.GetDeferredCount() == 0;
     }));
-    EXPECT_TRUE(Logged("S.Unload"));
     EXPECT_TRUE(Logged("S.delete"));
 }
 

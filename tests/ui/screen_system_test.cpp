@@ -176,15 +176,20 @@ TEST_F(ScreenSystemTest, AClosedScreenWaitsForItsQueuedFinishNode) {
     EXPECT_FALSE(a->IsLoaded());
     EXPECT_EQ(a->PendingFinishNodes(), 1);
 
-    a->onUpdate = [a] { a->Close(5); };
-    EXPECT_EQ(Frame(), (Log{"A.OnTop", "A.Input", "A.Update"}));
+    // A closes and pushes B: A's Unload runs in the closing pass, before B's Load; only the
+    // delete waits for the finish node.
+    a->onUpdate = [this, a] {
+        a->Close(5);
+        Push("B");
+    };
+    EXPECT_EQ(Frame(), (Log{"A.OnTop", "A.Input", "A.Update", "A.Unload"}));
     EXPECT_EQ(system.GetLastResult(), 5);
     EXPECT_EQ(system.GetTop(), nullptr);
     EXPECT_EQ(system.GetDeferredCount(), 1);
-    EXPECT_EQ(Frame(), Log{});
+    EXPECT_EQ(Frame(), (Log{"B.Load", "B.OnTop", "B.OnLoaded", "B.Input", "B.Update"}));
 
     EXPECT_TRUE(queue.Step());
-    EXPECT_EQ(Frame(), (Log{"A.Unload", "A.delete"}));
+    EXPECT_EQ(Frame(), (Log{"A.delete", "B.OnTop", "B.Input", "B.Update"}));
     EXPECT_EQ(system.GetDeferredCount(), 0);
 }
 
@@ -200,11 +205,11 @@ TEST_F(ScreenSystemTest, AFinishNodeThrownAwayByAFailedPassReleasesTheScreen) {
     };
     Frame();
     a->Close(3);
-    Frame();
+    EXPECT_EQ(Frame(), (Log{"A.OnTop", "A.Input", "A.Update", "A.Unload"}));
     EXPECT_EQ(system.GetDeferredCount(), 1);
     EXPECT_TRUE(queue.Step());
     EXPECT_EQ(queue.GetLastResult(), 1);
-    EXPECT_EQ(Frame(), (Log{"A.Unload", "A.delete"}));
+    EXPECT_EQ(Frame(), (Log{"A.delete"}));
 }
 
 TEST_F(ScreenSystemTest, ABatchQueuedInOnLoadedIsNeverLost) {

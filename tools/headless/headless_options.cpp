@@ -108,6 +108,22 @@ bool ParseLocalTime(std::string_view text, std::optional<platform::LocalDateTime
     return true;
 }
 
+// "MODE:TEXT@FRAME": a message box of mode 0 to 2 showing text id TEXT from frame FRAME.
+bool ParseMessageBoxCue(std::string_view text, MessageBoxCue& cue) {
+    const size_t colon = text.find(':');
+    const size_t at = text.find('@');
+    int64_t mode = 0, id = 0, frame = 0;
+    if (colon == std::string_view::npos || at == std::string_view::npos || at < colon ||
+        !ParseInt(text.substr(0, colon), mode) ||
+        !ParseInt(text.substr(colon + 1, at - colon - 1), id) ||
+        !ParseInt(text.substr(at + 1), frame) || mode < 0 || mode > 2 || id < 0 || id > INT32_MAX ||
+        frame < 1) {
+        return false;
+    }
+    cue = MessageBoxCue{static_cast<int32_t>(mode), static_cast<int32_t>(id), frame};
+    return true;
+}
+
 const std::vector<OptionRow>& Rows() {
     static const std::vector<OptionRow> rows = {
         {"--frames", "N", "frames to run (default 300)",
@@ -160,6 +176,11 @@ const std::vector<OptionRow>& Rows() {
          [](std::string_view v, HeadlessOptions& o) { return ParseSeed(v, o.seed_seconds); }},
         {"--date", "YYYY-MM-DDThh:mm", "local date and time the clock shows, e.g. 2026-01-01T12:00",
          [](std::string_view v, HeadlessOptions& o) { return ParseLocalTime(v, o.local_time); }},
+        {"--message-box", "MODE:TEXT@FRAME",
+         "test only: opens a message box (mode 0 notice, 1 yes/no, 2 wait) with text id TEXT",
+         [](std::string_view v, HeadlessOptions& o) {
+             return ParseMessageBoxCue(v, o.message_box);
+         }},
         {"--print-state", "", "after the last frame, prints \"state NAME=VALUE\" lines",
          [](std::string_view, HeadlessOptions& o) {
              o.print_state = true;

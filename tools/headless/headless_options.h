@@ -24,6 +24,14 @@ struct SoundCue {
     int64_t frame = 1;  // 1 or later: frame 0's update follows start-up with no hook between
 };
 
+// A message box the run opens itself (test only): mode 0 notice, 1 yes/no, 2 wait; the
+// text id of its message; the frame (1 or later) whose update opens it; 0: none.
+struct MessageBoxCue {
+    int32_t mode = 1;
+    int32_t text = 0;
+    int64_t frame = 0;
+};
+
 // Everything a headless run is told on its command line. A new option adds its field here
 // and its row to the option table (headless_options.cpp).
 struct HeadlessOptions {
@@ -37,7 +45,8 @@ struct HeadlessOptions {
     std::filesystem::path input_trace;     // empty: no trace of the input state
     std::filesystem::path audio_wav;       // empty: no audio capture
     std::vector<SoundCue> sound_cues;      // in the order given
-    bool print_state = false;              // state lines after the last frame
+    MessageBoxCue message_box;
+    bool print_state = false;  // state lines after the last frame
     // What the clock service answers; unset: the headless clock's own fixed values.
     std::optional<uint32_t> seed_seconds;
     std::optional<platform::LocalDateTime> local_time;

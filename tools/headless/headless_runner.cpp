@@ -10,6 +10,7 @@
 #include "tools/headless/audio_capture.h"
 #include "tools/headless/frame_capture.h"
 #include "tools/headless/input_timeline.h"
+#include "tools/headless/message_box_cue.h"
 #include "tools/headless/sound_cues.h"
 #include "tools/headless/state_report.h"
 
@@ -150,6 +151,9 @@ std::vector<std::unique_ptr<RunExtension>> MakeExtensions(const HeadlessOptions&
     }
     if (auto cues = MakeSoundCueRun(options)) {
         extensions.push_back(std::move(cues));
+    }
+    if (auto box = MakeMessageBoxCueRun(options)) {
+        extensions.push_back(std::move(box));
     }
     // ---- Modules of further options: one line each, here. ----
     return extensions;

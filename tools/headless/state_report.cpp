@@ -7,6 +7,7 @@
 #include "platform/services.h"
 #include "render/graphic.h"
 #include "runtime/random.h"
+#include "tools/headless/message_box_cue.h"
 
 namespace headless {
 
@@ -59,6 +60,7 @@ constexpr StateQuery kQueries[] = {
     {"graphic.program_ids", GraphicProgramIds},
     {"random.next", RandomNext},
     {"clock.local_time", ClockLocalTime},
+    {"ui.message_box_answer", MessageBoxAnswerState},
     // ---- Queries of further subsystems: one row each, here. ----
 };
 

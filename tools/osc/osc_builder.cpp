@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "game/script/script_command_table.h"
+
 namespace osc {
 namespace {
 
@@ -88,58 +90,151 @@ bool ValidName(const std::string& name) {
     return true;
 }
 
-// Splits "Name(a," "b)" into the name and the parameters; false for a malformed list.
+// Words the interpreter reads as something of its own wherever they stand, so a local of that
+// name could never be read.
+bool IsReservedWord(std::string_view name) {
+    static constexpr std::string_view kWords[] = {
+        "function", "var",    "if",  "else", "while", "break", "parallel", "interrupt",
+        "sleep",    "return", "log", "{",    "}",     "=",     "+",        "-",
+        "*",        "/",      "%",   "==",   "!=",    ">",     "<",        ">=",
+        "<=",       "+=",     "-=",  "*=",   "/=",    "%=",    "++",       "--",
+    };
+    for (std::string_view word : kWords) {
+        if (name == word) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Why a parameter of that name could not be read back as its local, or empty. Functions and
+// commands are looked up before locals, and "#N" names a global.
+std::string ParameterNameProblem(const std::string& name, const std::set<std::string>& functions) {
+    if (IsReservedWord(name)) {
+        return "is a word of the language";
+    }
+    if (name[0] == '#') {
+        return "would read as a global";
+    }
+    if (functions.contains(name)) {
+        return "is the name of a function of this script";
+    }
+    if (FindScriptCommand(name) != nullptr) {
+        return "is the name of a command";
+    }
+    return {};
+}
+
+struct Parameter {
+    std::string name;
+    int line = 0;
+};
+
+// A function header cut into names and the punctuation of its parameter list, each with its
+// line: "F(a," "b)" gives F ( a , b ). Token boundaries stay visible, so two names that
+// follow each other without a comma are told apart rather than run together.
+struct Lexeme {
+    std::string text;
+    int line = 0;
+    bool IsPunctuation() const { return text == "(" || text == ")" || text == ","; }
+};
+
+void SplitHeaderToken(const Token& token, std::vector<Lexeme>* out) {
+    std::string name;
+    for (char c : token.text) {
+        if (c == '(' || c == ')' || c == ',') {
+            if (!name.empty()) {
+                out->push_back({name, token.line});
+                name.clear();
+            }
+            out->push_back({std::string(1, c), token.line});
+        } else {
+            name.push_back(c);
+        }
+    }
+    if (!name.empty()) {
+        out->push_back({name, token.line});
+    }
+}
+
+// Reads "Name", "Name(a, b)" or "Name (a, b)" (over as many tokens and lines as the list
+// takes) into the name and the parameters; false for a malformed list.
 bool ParseHeader(const std::vector<Token>& tokens, size_t* index, std::string* name,
-                 std::vector<std::string>* parameters, std::string* error) {
+                 std::vector<Parameter>* parameters, std::string* error) {
     const int line = tokens[*index].line;
-    std::string header = tokens[*index].text;
+    std::vector<Lexeme> lexemes;
+    SplitHeaderToken(tokens[*index], &lexemes);
+    bool open = tokens[*index].text.find('(') != std::string::npos;
+    bool closed = tokens[*index].text.find(')') != std::string::npos;
     ++*index;
     // "Name (a, b)" is the same as "Name(a, b)".
-    if (header.find('(') == std::string::npos && *index < tokens.size() &&
-        tokens[*index].text.starts_with("(")) {
-        header += tokens[*index].text;
+    if (!open && *index < tokens.size() && tokens[*index].text.starts_with("(")) {
+        open = true;
+        closed = tokens[*index].text.find(')') != std::string::npos;
+        SplitHeaderToken(tokens[*index], &lexemes);
         ++*index;
     }
-    if (header.find('(') != std::string::npos) {
-        while (header.find(')') == std::string::npos) {
-            if (*index >= tokens.size() || tokens[*index].text == "{") {
-                *error = At(line) + "parameter list not closed";
-                return false;
-            }
-            header += tokens[*index].text;
-            ++*index;
-        }
-    }
-    const size_t open = header.find('(');
-    *name = header.substr(0, open);
-    if (open != std::string::npos) {
-        const size_t close = header.find(')');
-        if (close != header.size() - 1 || close < open) {
-            *error = At(line) + "malformed parameter list";
+    while (open && !closed) {
+        if (*index >= tokens.size() || tokens[*index].text == "{") {
+            *error = At(line) + "parameter list not closed";
             return false;
         }
-        const std::string list = header.substr(open + 1, close - open - 1);
-        size_t start = 0;
-        while (start < list.size()) {
-            size_t comma = list.find(',', start);
-            if (comma == std::string::npos) {
-                comma = list.size();
-            }
-            const std::string parameter = list.substr(start, comma - start);
-            if (!ValidName(parameter)) {
-                *error = At(line) + "bad parameter name '" + parameter + "'";
+        closed = tokens[*index].text.find(')') != std::string::npos;
+        SplitHeaderToken(tokens[*index], &lexemes);
+        ++*index;
+    }
+
+    size_t at = 0;
+    if (lexemes.empty() || lexemes[0].IsPunctuation() || !ValidName(lexemes[0].text)) {
+        *error = At(line) + "bad function name '" +
+                 (lexemes.empty() || lexemes[0].IsPunctuation() ? "" : lexemes[0].text) + "'";
+        return false;
+    }
+    *name = lexemes[at++].text;
+    if (at == lexemes.size()) {
+        return true;
+    }
+    if (lexemes[at].text != "(") {
+        *error = At(lexemes[at].line) + "malformed parameter list";
+        return false;
+    }
+    ++at;
+    if (at < lexemes.size() && lexemes[at].text == ")") {
+        ++at;  // an empty list
+    } else {
+        for (;;) {
+            if (at >= lexemes.size() || lexemes[at].IsPunctuation()) {
+                *error = At(at < lexemes.size() ? lexemes[at].line : line) + "empty parameter";
                 return false;
             }
-            parameters->push_back(parameter);
-            start = comma + 1;
-            if (comma + 1 == list.size()) {
-                *error = At(line) + "empty parameter";
+            const Lexeme& parameter = lexemes[at++];
+            if (!ValidName(parameter.text)) {
+                *error = At(parameter.line) + "bad parameter name '" + parameter.text + "'";
                 return false;
             }
+            parameters->push_back({parameter.text, parameter.line});
+            if (at >= lexemes.size()) {
+                *error = At(parameter.line) + "parameter list not closed";
+                return false;
+            }
+            const Lexeme& next = lexemes[at++];
+            if (next.text == ")") {
+                break;
+            }
+            if (next.text == ",") {
+                continue;
+            }
+            if (!next.IsPunctuation()) {
+                *error = At(next.line) + "missing comma between parameters '" + parameter.text +
+                         "' and '" + next.text + "'";
+            } else {
+                *error = At(next.line) + "malformed parameter list";
+            }
+            return false;
         }
     }
-    if (!ValidName(*name)) {
-        *error = At(line) + "bad function name '" + *name + "'";
+    if (at != lexemes.size()) {
+        *error = At(lexemes[at].line) + "malformed parameter list";
         return false;
     }
     if (parameters->size() > kMaxParameters) {
@@ -167,6 +262,8 @@ bool CompileScript(std::string_view readable, CompiledScript* out, std::string* 
     }
     CompiledScript script;
     std::set<std::string> names;
+    // Checked once every function is known: a later function's name shadows a parameter too.
+    std::vector<Parameter> allParameters;
     size_t i = 0;
     while (i < tokens.size()) {
         if (tokens[i].text != "function") {
@@ -180,9 +277,18 @@ bool CompileScript(std::string_view readable, CompiledScript* out, std::string* 
             return false;
         }
         FunctionEntry entry;
-        std::vector<std::string> parameters;
+        std::vector<Parameter> parameters;
         if (!ParseHeader(tokens, &i, &entry.name, &parameters, error)) {
             return false;
+        }
+        for (size_t p = 0; p < parameters.size(); ++p) {
+            for (size_t q = 0; q < p; ++q) {
+                if (parameters[q].name == parameters[p].name) {
+                    *error = At(parameters[p].line) + "parameter '" + parameters[p].name +
+                             "' named twice";
+                    return false;
+                }
+            }
         }
         if (!names.insert(entry.name).second) {
             *error = At(line) + "function '" + entry.name + "' defined twice";
@@ -198,10 +304,11 @@ bool CompileScript(std::string_view readable, CompiledScript* out, std::string* 
         Emit(&script.source, entry.name);
         Emit(&script.source, "{");
         ++i;
-        for (const std::string& parameter : parameters) {
+        for (const Parameter& parameter : parameters) {
             Emit(&script.source, "var");
-            Emit(&script.source, parameter);
+            Emit(&script.source, parameter.name);
         }
+        allParameters.insert(allParameters.end(), parameters.begin(), parameters.end());
         int depth = 1;
         while (depth > 0) {
             if (i >= tokens.size()) {
@@ -222,6 +329,13 @@ bool CompileScript(std::string_view readable, CompiledScript* out, std::string* 
             ++i;
         }
         script.functions.push_back(std::move(entry));
+    }
+    for (const Parameter& parameter : allParameters) {
+        const std::string problem = ParameterNameProblem(parameter.name, names);
+        if (!problem.empty()) {
+            *error = At(parameter.line) + "parameter '" + parameter.name + "' " + problem;
+            return false;
+        }
     }
     *out = std::move(script);
     return true;

@@ -34,7 +34,10 @@ struct CompiledScript {
 
 // False, with a message naming the line, for source the language cannot hold: a token or
 // name over 31 bytes, an unclosed quote or block, a stray token outside a function, a
-// repeated function name, more than 32 parameters.
+// repeated function name, more than 32 parameters, a malformed parameter list (two names
+// without a comma between them among others), and a parameter that could never be read as
+// its local: one named like a function of the script, a command, a word of the language or a
+// global, or named twice.
 bool CompileScript(std::string_view readable, CompiledScript* out, std::string* error);
 
 // The container: "functions N", N rows "name entry count", then "source L", one newline

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "game/field/camera.h"
+#include "game/field/draw_list.h"
 #include "game/field/field_loaders.h"
 #include "game/field/light_set.h"
 #include "platform/headless/headless_clock.h"
@@ -109,6 +111,20 @@ TEST_F(FieldTest, UpdateLightWritesBaseColoursPlusClampedLayersTimesTheModelColo
     EXPECT_FLOAT_EQ(Vertex(0, 0).r, 0.25f);
 }
 
+TEST_F(FieldTest, ARefusedFieldFileLeavesNothingOfTheEarlierOne) {
+    ASSERT_TRUE(Adopt(RoomField()));
+    fieldbuild::Field wrong = RoomField();
+    wrong.materials.pop_back();  // one material short of the model
+    std::string error;
+    EXPECT_FALSE(Adopt(wrong, &error));
+    EXPECT_NE(error.find("materials"), std::string::npos) << error;
+    EXPECT_TRUE(field.Materials().empty());
+    EXPECT_TRUE(field.BaseColours().empty());
+    EXPECT_EQ(field.TotalVertexCount(), 0);
+    field.UpdateLight(0xFF, false);  // nothing to light, nothing read
+    EXPECT_EQ(field.LightAt({0, 0, 0})[0], 0.2f);
+}
+
 TEST_F(FieldTest, MaterialModesSetTheSamplersAndShaderLightsFillTheLightSet) {
     fieldbuild::Field f = RoomField();
     for (int i = 0; i < 7; ++i) {
@@ -181,12 +197,12 @@ TEST_F(FieldTest, LightAtAddsAmbientAndLocalLightsWeightedByTheirLayers) {
 
 TEST_F(FieldTest, TheCrossFadeStepsToItsTargetAndStops) {
     ASSERT_TRUE(Adopt(RoomField()));
-    DrawList* none = nullptr;
-    CameraManager* noCamera = nullptr;
+    DrawList drawList;
+    CameraManager camera;
     field.SetSubLightRate(255, 100);  // 3 frames
     EXPECT_FLOAT_EQ(field.CrossFadeStep(), 1.0f / 3.0f);
     for (int i = 0; i < 3; ++i)
-        field.Update(*none, *noCamera);
+        field.Update(drawList, camera);
     EXPECT_EQ(field.CrossFade(), 1.0f);
     EXPECT_EQ(field.CrossFadeStep(), 0.0f);
     EXPECT_EQ(field.FrameCounter(), 3);

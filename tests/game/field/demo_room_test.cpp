@@ -127,4 +127,16 @@ TEST_F(DemoRoomTest, TheBackWallShowsItsBakedColourAndTheLampLayerBrightensIt) {
     EXPECT_LT(floor.r, 100);
 }
 
+// Objects whose mesh index the room's model does not have draw nothing (and read nothing).
+TEST_F(DemoRoomTest, ObjectsWithMeshIndicesOutsideTheModelAreSkipped) {
+    int x = 0, y = 0;
+    PixelOf({18, 4, -3}, &x, &y);
+    for (const int32_t mesh : {4, 99, -5}) {
+        field.Objects()[1].record.meshIndex = mesh;  // the table
+        Draw();
+        const testsupport::GlContext::Rgba behind = Gl().Pixel(x, y);
+        EXPECT_NE(behind.r, 115) << mesh;  // the wall or floor shows where the table stood
+    }
+}
+
 }  // namespace

@@ -478,6 +478,75 @@ TEST_F(InterpreterTest, AnExpressionLeftOpenInALoopEndsTheThread) {
     EXPECT_EQ(RunBody(sum), "301");
 }
 
+size_t CountOf(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+// A guard that stops a faulty script says so once per loaded script, naming the script and
+// the function it stopped, however often the script runs into it again.
+TEST_F(InterpreterTest, EachSafetyLimitIsReportedOnceWithTheScriptAndFunction) {
+    const struct {
+        const char* source;
+        const char* start;
+        int starts;
+        int32_t steps;
+        int32_t threads;
+        const char* message;
+    } cases[] = {
+        {"function Forever { while { #1 ++ } }", "Forever", 1, 1000, 16,
+         "Script test.osc, function Forever: read 1000 tokens without waiting"},
+        {"function Idle { while { sleep 33 } }", "Idle", 6, 1000, 4,
+         "Script test.osc, function Idle: not started: 4 script threads exist already"},
+        {"function R { #1 ++ R }", "R", 2, 100000, 1024,
+         "Script test.osc, function R: calls nested deeper than 256; the thread ends"},
+        {"function T { while { 1 + } }", "T", 2, 100000, 16,
+         "Script test.osc, function T: an expression holds more than 1024 nodes"},
+    };
+    for (const auto& c : cases) {
+        interpreter.SetStepLimit(c.steps);
+        interpreter.SetThreadLimit(c.threads);
+        ::testing::internal::CaptureStderr();
+        Load(c.source);
+        interpreter.SetScriptName("test.osc");
+        for (int frame = 0; frame < 3; ++frame) {
+            for (int i = 0; i < c.starts; ++i) {
+                interpreter.Start(c.start);
+            }
+            interpreter.Update();
+        }
+        std::string report = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(CountOf(report, c.message), 1u) << c.source << "\n" << report;
+        EXPECT_EQ(CountOf(report, "\n"), 1u) << c.source << "\n" << report;
+
+        // A script loaded again is reported again.
+        ::testing::internal::CaptureStderr();
+        interpreter.Clear();
+        Load(c.source);
+        interpreter.SetScriptName("test.osc");
+        for (int i = 0; i < c.starts; ++i) {
+            interpreter.Start(c.start);
+        }
+        interpreter.Update();
+        report = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(CountOf(report, c.message), 1u) << c.source << "\n" << report;
+        interpreter.Clear();
+    }
+    // A call cut off by the budget says so.
+    interpreter.SetStepLimit(1000);
+    Load("function Forever { while { #1 ++ } }");
+    ::testing::internal::CaptureStderr();
+    interpreter.Call("Forever");
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find(
+                  "function Forever: read 1000 tokens without "
+                  "waiting (a loop that never waits?); the call is "
+                  "cut off"),
+              std::string::npos);
+}
+
 TEST_F(InterpreterTest, GlobalsAreSharedAndLocalsAreNot) {
     Load(
         "function A { var x = \"a\" #5 = \"A\" sleep 33 #0 = x + #6 }\n"

@@ -88,6 +88,46 @@ TEST(OscBuilderTest, RejectsWhatTheLanguageCannotHold) {
     EXPECT_FALSE(osc::BuildOsc(params + ") { }", &image, &error));
 }
 
+// Parameter lists that would compile into something other than what they say, each with the
+// line the message must name.
+TEST(OscBuilderTest, ParameterListsThatCannotMeanWhatTheySayAreErrors) {
+    const struct {
+        const char* source;
+        const char* message;
+    } cases[] = {
+        // Two names without a comma would run together into one parameter "ab".
+        {"function F(a b) { }", "line 1: missing comma between parameters 'a' and 'b'"},
+        {"function F(a, b c) { }", "line 1: missing comma between parameters 'b' and 'c'"},
+        {"function F (a\n b) { }", "line 2: missing comma between parameters 'a' and 'b'"},
+        {"function Other { }\n\nfunction F(first,\n  second\n  third) { }",
+         "line 5: missing comma between parameters 'second' and 'third'"},
+        {"function F(,a) { }", "line 1: empty parameter"},
+        {"function F(a)b { }", "line 1: malformed parameter list"},
+        // Functions and commands are found before locals: such a parameter is never read.
+        {"function F(Other) { }\nfunction Other { }",
+         "line 1: parameter 'Other' is the name of a function of this script"},
+        {"function F(F) { }", "line 1: parameter 'F' is the name of a function of this script"},
+        {"function F(x,\n MoveTo) { }", "line 2: parameter 'MoveTo' is the name of a command"},
+        {"function F(SetDispType) { }", "line 1: parameter 'SetDispType' is the name of a command"},
+        {"function F(while) { }", "line 1: parameter 'while' is a word of the language"},
+        {"function F(#3) { }", "line 1: parameter '#3' would read as a global"},
+        {"function F(a, a) { }", "line 1: parameter 'a' named twice"},
+    };
+    for (const auto& c : cases) {
+        std::string image;
+        std::string error;
+        EXPECT_FALSE(osc::BuildOsc(c.source, &image, &error)) << c.source;
+        EXPECT_EQ(error, c.message) << c.source;
+    }
+    // Names differing from a command only in case, and commas spread over tokens and lines,
+    // are fine.
+    osc::CompiledScript script;
+    std::string error;
+    ASSERT_TRUE(osc::CompileScript("function F(moveto , b\n, c) { }", &script, &error)) << error;
+    EXPECT_EQ(script.functions.at(0).argumentCount, 3);
+    EXPECT_EQ(script.source, "function F { var moveto var b var c } ");
+}
+
 TEST(OscContainerTest, ParsesTheTableAndTheRawSourceBlock) {
     Interpreter interpreter;
     // Exactly one separator byte ends the length token; the block may start with a blank

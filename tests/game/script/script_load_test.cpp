@@ -70,6 +70,22 @@ TEST_F(ScriptArchiveTest, LoadsTheNamedScriptFromTheScriptArchive) {
     EXPECT_EQ(interpreter.Global(1).View(), "wide");
 }
 
+// Messages about a script name its file, readable whatever code page the name came in.
+TEST_F(ScriptArchiveTest, ALimitReachedInALoadedScriptNamesItsFile) {
+    WriteArchive({{u"\u30C6\u30B9\u30C8.osc", Build("function Init { while { #1 ++ } }")}});
+    Interpreter interpreter;
+    ASSERT_TRUE(interpreter.Load("\x83\x65\x83\x58\x83\x67"));
+    EXPECT_EQ(interpreter.ScriptName(), "\u30C6\u30B9\u30C8.osc");
+    interpreter.SetStepLimit(100);
+    interpreter.Start("Init");
+    ::testing::internal::CaptureStderr();
+    interpreter.Update();
+    const std::string report = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("Script \u30C6\u30B9\u30C8.osc, function Init: read 100 tokens"),
+              std::string::npos)
+        << report;
+}
+
 TEST_F(ScriptArchiveTest, AMissingOrBadEntryLeavesNoFunction) {
     WriteArchive({{u"bad.osc", "functions 1\nInit 99 0\nsource 3\nabc"},
                   {u"good.osc", Build("function Init { }")}});

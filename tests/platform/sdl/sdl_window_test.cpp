@@ -202,6 +202,8 @@ TEST_F(SdlTranslateTest, WindowEventsMapToHostEvents) {
         sdl.window.data2 = 363;
         ASSERT_TRUE(window_.Translate(sdl, event_)) << int(c.window_event);
         EXPECT_EQ(event_.type, c.type) << int(c.window_event);
+        // With none of the program's boxes up, a focus loss is a switch to another program.
+        EXPECT_FALSE(event_.within_program) << int(c.window_event);
     }
     SDL_Event minimized{};
     minimized.type = SDL_WINDOWEVENT;
