@@ -7,6 +7,7 @@
 
 #include "game/actors/action_object.h"
 #include "game/field/field_loaders.h"
+#include "game/ingame/message_text.h"
 #include "render/loader_nodes.h"
 #include "runtime/achievements.h"
 #include "runtime/input_state.h"
@@ -84,6 +85,10 @@ ActionScreen::ActionScreen(ScreenSystem* system, const char* scriptName, const c
       saveStage_(std::make_shared<GameSaveStage>()),
       slot_(slot) {
     shared_ = system != nullptr ? system->GetSharedState() : nullptr;
+    if (parts_.message == nullptr && system != nullptr) {
+        parts_.message =
+            std::make_unique<MessageLayoutText>(system->GetTextTable(), &system->GetTextDrawer());
+    }
     if (slot == kNewGameSlot) {
         scriptName_.Assign(scriptName);
         scriptArgument_.Assign(scriptArgument);
