@@ -245,6 +245,9 @@ void ActionScreen::OnLoaded() {
 }
 
 void ActionScreen::Unload() {
+    // The lists first: clearing them touches every listed object, enemies included.
+    objectManager_.Release();
+    drawList_.Clear();
     if (parts_.player != nullptr) {
         parts_.player->ReleaseResources();
     }
@@ -255,8 +258,6 @@ void ActionScreen::Unload() {
     if (parts_.itemMenu != nullptr) {
         parts_.itemMenu->ReleaseResources();
     }
-    objectManager_.Release();
-    drawList_.Clear();
     field_.Release();
     interpreter_.Clear();
     fogModel_.Release();

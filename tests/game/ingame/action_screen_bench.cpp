@@ -116,6 +116,7 @@ void BM_InGameUpdate(benchmark::State& state) {
         system.Update();
         GetLoaderQueue().Pump();
         system.Update();
+        system.ForgetPool();
     }
     CArchiveDirectionManager::GetInstance().Release();
     fs::current_path(previous);

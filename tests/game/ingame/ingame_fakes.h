@@ -489,6 +489,7 @@ protected:
         system.Update();
         GetLoaderQueue().Pump();
         system.Update();
+        system.ForgetPool();
         CArchiveDirectionManager::GetInstance().Release();
         fs::current_path(previous_);
         g_padState.publishedPressed = 0;
