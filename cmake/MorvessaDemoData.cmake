@@ -112,6 +112,22 @@ if(TARGET morvessa-ssbake AND TARGET morvessa-texgen)
     list(APPEND demo_generated_files ${common}/noize.dds ${common}/vignette.dds)
 endif()
 
+# Area maps are authored as text: assets/areamaps/mapN.json becomes mapN.qvf in
+# resource/004 (built by morvessa-areamap).
+if(TARGET morvessa-areamap)
+    file(GLOB area_map_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/areamaps/map*.json)
+    foreach(map_source ${area_map_sources})
+        get_filename_component(stem ${map_source} NAME_WE)
+        set(map_out ${MORVESSA_DEMO_GENERATED}/004/${stem}.qvf)
+        add_custom_command(OUTPUT ${map_out}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${MORVESSA_DEMO_GENERATED}/004
+            COMMAND $<TARGET_FILE:morvessa-areamap> ${map_source} ${map_out}
+            DEPENDS morvessa-areamap ${map_source}
+            COMMENT "Building demo area map ${stem}")
+        list(APPEND demo_generated_files ${map_out})
+    endforeach()
+endif()
+
 if(TARGET morvessa-pack)
     foreach(n 001 002 003 004 005)
         set(src ${CMAKE_SOURCE_DIR}/assets/${n})
