@@ -7,8 +7,12 @@
 
 #include "game/actors/action_object.h"
 #include "game/field/field_loaders.h"
+#include "game/ingame/area_map_state.h"
+#include "game/ingame/game_over_animation.h"
 #include "game/ingame/message_text.h"
 #include "render/loader_nodes.h"
+#include "render/sprite/resource_manager.h"
+#include "render/sprite/sprite_bridge.h"
 #include "runtime/achievements.h"
 #include "runtime/input_state.h"
 #include "runtime/loader_queue.h"
@@ -89,6 +93,12 @@ ActionScreen::ActionScreen(ScreenSystem* system, const char* scriptName, const c
         parts_.message =
             std::make_unique<MessageLayoutText>(system->GetTextTable(), &system->GetTextDrawer());
     }
+    if (parts_.gameOver == nullptr) {
+        parts_.gameOver = std::make_unique<SpriteGameOver>(&ss::ResourceManager::GetInstance());
+    }
+    if (parts_.areaMap == nullptr && system != nullptr && system->GetAreaMap() != nullptr) {
+        parts_.areaMap = std::make_unique<AreaMapState>(*system->GetAreaMap());
+    }
     if (slot == kNewGameSlot) {
         scriptName_.Assign(scriptName);
         scriptArgument_.Assign(scriptArgument);
@@ -154,6 +164,7 @@ void ActionScreen::Load() {
         parts_.itemMenu->AppendResources(batch);
     }
     batch.push_back(new TlTextureCreateLoader(&sceneTexture_, 1024, 512, main));
+    postEffect_.AppendLoaders(&batch);
     batch.push_back(new TlTexturePackageLoader(&uiPackage_, u"ui.ctpk"));
     batch.push_back(new TlTextureLoader(&lowerBackground_, &uiPackage_, u"ui_l_bg1.tga", main));
     batch.push_back(
@@ -162,6 +173,8 @@ void ActionScreen::Load() {
     batch.push_back(new TlTexturePackageLoader(&commonPackage_, u"common.ctpk"));
     batch.push_back(new TlTextureLoader(&shadowTexture_, &commonPackage_, u"shadow.tga", main));
     batch.push_back(new TlLoaderPacageCloseNode());
+    batch.push_back(
+        new SSResourceLoader(&ss::ResourceManager::GetInstance(), "ui_gameover.ssbp", "ui.ctpk"));
     batch.push_back(new ScreenLoadFinishLoader(this));
     SubmitBatch(std::move(batch));
 
@@ -211,6 +224,9 @@ void ActionScreen::OnLoaded() {
         continueSaveRequested_ = 0;
         newGame_ = 0;
         field_.SetFootstepKind(footstepKind_);
+        // The room's post-effect record, taken here on the game thread rather than by the
+        // worker while the last room's picture may still be drawn with the old one.
+        postEffect_.ReadParams(field_.PostEffectParams());
         if (AreaMapLink* map = parts_.areaMap.get()) {
             const int32_t previousMap = map->MapIndexOf(map->CurrentRoom());
             const int32_t room = map->FindRoom(scriptName_.Text());
@@ -231,6 +247,10 @@ void ActionScreen::OnLoaded() {
                                  0.5f,  0.5f,  0.0f, -0.5f, 0.5f,  0.0f};
         const float uvs[] = {0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f};
         spriteQuad_.SetQuad(corners, uvs);
+        postEffect_.Start();
+        if (parts_.gameOver != nullptr) {
+            parts_.gameOver->Prepare();
+        }
         if (parts_.player != nullptr) {
             parts_.player->OnResourcesLoaded();
         }
@@ -267,7 +287,10 @@ void ActionScreen::Unload() {
     lowerBackground_.Release();
     lowerCommonBackground_.Release();
     shadowTexture_.Release();
+    postEffect_.Release();
+    ReleaseSceneTarget();
     spriteProjectCount_ = 0;
+    ss::ResourceManager::GetInstance().ReleaseAll();
 }
 
 void ActionScreen::Input(CApplication* application) {
@@ -633,6 +656,14 @@ void ActionScreen::QueueSaveLoad() {
 void ActionScreen::ResetField() {
     field_.Clear();
     fieldChanging_ = fieldLoaded_ = continueSaveRequested_ = 0;
+    // The player's own project stays; the field's go with the field.
+    ss::ResourceManager& projects = ss::ResourceManager::GetInstance();
+    for (int32_t i = 0; i < spriteProjectCount_; ++i) {
+        const char* name = spriteProjects_[size_t(i)].data();
+        if (std::strcmp(name, "cha_00") != 0) {
+            projects.Release(name);
+        }
+    }
     spriteProjectCount_ = 0;
     objectManager_.Clear();
     // The list holds the draw nodes of the enemies about to go.
@@ -655,6 +686,19 @@ bool ActionScreen::AddEnemy(const Vector3& position, int32_t type, const char* n
     enemy->PlaceHome(position);
     objectManager_.Add(&enemy->Object());
     return true;
+}
+
+void ActionScreen::LoadSpriteProject(const char* file, const char* imageFolder) {
+    if (spriteProjectCount_ >= kMaxSpriteProjects) {
+        return;
+    }
+    std::array<char, kNameBytes>& name = spriteProjects_[size_t(spriteProjectCount_)];
+    name.fill('\0');
+    SubmitBatch({new SSResourceLoader(&ss::ResourceManager::GetInstance(), file, imageFolder,
+                                      name.data(), name.size()),
+                 new ScreenLoadFinishLoader(this)});
+    spriteProjectLoading_ = 1;
+    ++spriteProjectCount_;
 }
 
 void ActionScreen::PlayMusic(int32_t index, int32_t volume) {
@@ -775,9 +819,7 @@ void ActionScreen::BuildGameSave(GameSaveData* data) const {
                               interpreter_.Global(i).Text());
     }
     if (parts_.areaMap != nullptr) {
-        for (int room = 0; room < GameSaveData::kRoomCount; ++room) {
-            data->roomFlags[static_cast<size_t>(room)] = parts_.areaMap->RoomFlag(room) ? 1 : 0;
-        }
+        parts_.areaMap->StoreRoomFlags(*data);
     }
 }
 
@@ -808,9 +850,7 @@ void ActionScreen::ApplyGameSave(const GameSaveData& data, const GameSaveImage& 
         interpreter_.Global(i).Assign(data.globals[static_cast<size_t>(i)].data());
     }
     if (parts_.areaMap != nullptr) {
-        for (int room = 0; room < GameSaveData::kRoomCount; ++room) {
-            parts_.areaMap->SetRoomFlag(room, data.roomFlags[static_cast<size_t>(room)] != 0);
-        }
+        parts_.areaMap->RestoreRoomFlags(data);
     }
     saveCopy_ = image;
     ownSummary_ = SummarizeGameSave(data);

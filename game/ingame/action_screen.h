@@ -31,9 +31,11 @@
 #include "game/save/game_save_loaders.h"
 #include "game/script/interpreter.h"
 #include "render/model.h"
+#include "render/post_effect.h"
 #include "render/shape.h"
 #include "render/texture.h"
 #include "render/texture_package.h"
+#include "ui/kit/common_ui.h"
 #include "ui/screen_base.h"
 
 class TlLoaderQueue;
@@ -81,6 +83,8 @@ public:
     void Unload() override;
     void Input(CApplication* application) override;
     void Update() override;
+    void DrawUpper(RenderContext& context, int32_t pass) override;
+    void DrawLower(RenderContext& context) override;
 
     // What a script names: the player, an enemy, or a field object, with its kind.
     struct FoundObject {
@@ -108,6 +112,8 @@ public:
     void QueueSaveLoad();
     void ResetField();
     bool AddEnemy(const Vector3& position, int32_t type, const char* name);
+    // Queues a sprite project (".ssbp" file, image package); nothing past 32 projects.
+    void LoadSpriteProject(const char* file, const char* imageFolder);
     void PlayMusic(int32_t index, int32_t volume);
     void SetEventSkip(bool allowed);
     void SetExOperation(int32_t mode);
@@ -152,6 +158,11 @@ public:
 
     std::array<uint8_t, kGameFlagCount>& GameFlags() { return gameFlags_; }
     const GameSaveImage& SaveCopy() const { return saveCopy_; }
+    int32_t SpriteProjectCount() const { return spriteProjectCount_; }
+    const char* SpriteProject(int32_t i) const { return spriteProjects_[size_t(i)].data(); }
+    PostEffect& Effect() { return postEffect_; }
+    // Debug switches of the picture.
+    void SetHideBackground(bool hide) { hideBackground_ = hide ? 1 : 0; }
     const GameSaveSummary& OwnSummary() const { return ownSummary_; }
     int32_t Slot() const { return slot_; }
     const char* ScriptName() const { return scriptName_.Text(); }
@@ -227,6 +238,12 @@ private:
     void UpdateMessageWindow();
     void UpdateGameOver();
     void PushScreen(ScreenBase* screen);
+    void CaptureScene(RenderContext& context);
+    void DrawField(RenderContext& context);
+    void DrawOverlays(RenderContext& context, float darkening);
+    void DrawMessageWindow(RenderContext& context);
+    void DrawIndicator(RenderContext& context, int32_t firstPart);
+    void ReleaseSceneTarget();
     void ReturnToTitle();
     bool KeyPressed(int entry, int32_t fallback) const;
     TlLoaderQueue* Queue() const;
@@ -239,7 +256,9 @@ private:
     TlPlane spriteQuad_;
     ModelData fogModel_;
     TextureImage sceneTexture_;
+    int32_t sceneFramebuffer_ = -1;
     int32_t sceneDepthBuffer_ = -1;
+    PostEffect postEffect_;
     TextureImage lowerBackground_;
     TextureImage lowerCommonBackground_;
     TextureImage shadowTexture_;
@@ -255,7 +274,7 @@ private:
     ActionObjectManager objectManager_;
 
     // Sprite projects loaded for the field: names, and how many.
-    std::array<ScriptValue, kMaxSpriteProjects> spriteProjects_{};
+    std::array<std::array<char, kNameBytes>, kMaxSpriteProjects> spriteProjects_{};
     int32_t spriteProjectCount_ = 0;
 
     // The message window.
@@ -270,6 +289,8 @@ private:
     uint8_t decidePressed_ = 0;
     uint8_t textDone_ = 0;
     int32_t situationSound_ = -1;
+    // Where the window's text starts, as the frame last drew it.
+    UiPoint messageCorner_{0.0f, 0.0f};
 
     // The scripted camera move: 0 follows the player, negative holds, positive glides.
     Vector3 cameraMoveTarget_{0, 0, 0};
@@ -323,6 +344,8 @@ private:
     uint8_t displayA_ = 0;
     uint8_t displayB_ = 0;
     uint8_t bloom_ = 1;
+    uint8_t noise_ = 0;
+    uint8_t hideBackground_ = 0;
 
     // A field change asked for while the object lists are being walked waits for the walk
     // to end: resetting the lists under it would free enemies still listed and drawn.

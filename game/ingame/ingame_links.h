@@ -13,6 +13,9 @@
 #include "runtime/matrix.h"
 
 class ActionObjectBase;
+class RenderContext;
+class TextSpriteList;
+class TlShape;
 class AnimationAssistant;
 class CameraManager;
 class Interpreter;
@@ -29,6 +32,21 @@ public:
     // The batch has run: set up what needs the loaded resources (game thread).
     virtual void OnResourcesLoaded() {}
     virtual void ReleaseResources() {}
+};
+
+// What the status panel and the post effect show of the player.
+struct PlayerStatus {
+    int32_t hitPoints = 1000;
+    int32_t maxHitPoints = 1000;
+    int32_t displayedHitPoints = 1000;
+    int32_t stamina = 1000;
+    int32_t maxStamina = 1000;
+    int32_t battery = 20000;
+    bool lampOn = false;
+    // 1 hurt, 2 exhausted; its timer and duration in frames.
+    int32_t condition = 0;
+    int32_t conditionTimer = 0;
+    int32_t conditionDuration = 0;
 };
 
 // The player character.
@@ -80,6 +98,17 @@ public:
     virtual Vector3 LampPosition() const = 0;
     virtual Vector3 LampDirection() const = 0;
     virtual float LampIntensity() const = 0;
+
+    virtual PlayerStatus Status() const { return {}; }
+    // The additive lamp light and the on-screen prompts over the player.
+    virtual void DrawLight(RenderContext& context, CameraManager& camera) {
+        (void)context;
+        (void)camera;
+    }
+    virtual void DrawHud(RenderContext& context, CameraManager& camera) {
+        (void)context;
+        (void)camera;
+    }
 
     // The player's block of the game save; restoring it also shows the hit points at once
     // and the lamp as it was.
@@ -158,6 +187,13 @@ public:
     virtual void MoveRoomMarker(int32_t room) = 0;
     virtual void PlaceRoomMarker(int32_t room) = 0;
     virtual int32_t CompletionPercent() const = 0;
+    // Its upper-screen messages and document, their texts, and its part of the lower screen.
+    virtual void DrawUpper(RenderContext& context) { (void)context; }
+    virtual void DrawTexts(RenderContext& context, TextSpriteList& drawer) {
+        (void)context;
+        (void)drawer;
+    }
+    virtual void DrawLowerStatus(RenderContext& context) { (void)context; }
     // The carried-item slots and the key-item and document flags of the game save.
     virtual void StoreSave(GameSaveData& data) const = 0;
     virtual void RestoreSave(const GameSaveData& data) = 0;
@@ -180,16 +216,33 @@ public:
     virtual int32_t MapIndexOf(int32_t room) const = 0;
     virtual bool RoomFlag(int32_t room) const = 0;
     virtual void SetRoomFlag(int32_t room, bool visited) = 0;
+    // The flags a game save keeps, and a save's flags restored (its maps count as visited).
+    virtual void StoreRoomFlags(GameSaveData& data) const {
+        for (int32_t room = 0; room < GameSaveData::kRoomCount; ++room) {
+            data.roomFlags[static_cast<size_t>(room)] = RoomFlag(room) ? 1 : 0;
+        }
+    }
+    virtual void RestoreRoomFlags(const GameSaveData& data) {
+        for (int32_t room = 0; room < GameSaveData::kRoomCount; ++room) {
+            SetRoomFlag(room, data.roomFlags[static_cast<size_t>(room)] != 0);
+        }
+    }
 };
 
 // The game-over animation.
 class GameOverAnimationLink {
 public:
     virtual ~GameOverAnimationLink() = default;
+    // The screen's resources have loaded.
+    virtual void Prepare() {}
     virtual void Play(const char* name) = 0;
     // One frame of 1/30 s.
     virtual void Advance() = 0;
     virtual bool AtLastFrame() const = 0;
+    virtual void Draw(RenderContext& context, TlShape& quad) {
+        (void)context;
+        (void)quad;
+    }
 };
 
 // The message text of the message window.
@@ -204,6 +257,13 @@ public:
     virtual bool IsComplete() const = 0;
     // The situation sound the shown text asks for; -1 none, and while the text waits.
     virtual int32_t CurrentSValue() const = 0;
+    // The laid-out size, and the shown part drawn with its top-left corner at (x, y).
+    virtual int32_t Width() const { return 0; }
+    virtual int32_t Height() const { return 0; }
+    virtual void Draw(int32_t x, int32_t y) {
+        (void)x;
+        (void)y;
+    }
 };
 
 // The screens the in-game screen hands over to (menus, above this layer).

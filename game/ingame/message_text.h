@@ -19,6 +19,9 @@ public:
     bool IsComplete() const override { return layout_.IsComplete(); }
     // No situation sound while the text waits for the player or counts a wait.
     int32_t CurrentSValue() const override;
+    int32_t Width() const override { return layout_.Width(); }
+    int32_t Height() const override { return layout_.Height(); }
+    void Draw(int32_t x, int32_t y) override { layout_.Draw(x, y, 0, true); }
 
     MessageLayout& Layout() { return layout_; }
 

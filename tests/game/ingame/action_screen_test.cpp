@@ -14,11 +14,18 @@ using ingametest::InGameHarness;
 namespace fs = std::filesystem;
 using Batch = std::vector<std::string>;
 
+// The screen's own resources, in the order the drawing and the parts expect them: the two
+// planes, the fog model, the field's common props, the scene texture, the post effect (its
+// package with noise and vignette, then its four targets), the lower backgrounds, the shadow
+// and the game-over caption.
 const Batch kOwnResources = {
-    "TlShapeLoader",           "TlShapeLoader",         "TlModelLoader",
-    "ActionFieldCommonLoader", "TlTextureCreateLoader", "TlTexturePackageLoader",
-    "TlTextureLoader",         "TlTextureLoader",       "TlLoaderPacageCloseNode",
-    "TlTexturePackageLoader",  "TlTextureLoader",       "TlLoaderPacageCloseNode",
+    "TlShapeLoader",           "TlShapeLoader",           "TlModelLoader",
+    "ActionFieldCommonLoader", "TlTextureCreateLoader",   "TlTexturePackageLoader",
+    "TlTextureLoader",         "TlTextureLoader",         "TlLoaderPacageCloseNode",
+    "TlTextureCreateLoader",   "TlTextureCreateLoader",   "TlTextureCreateLoader",
+    "TlTextureCreateLoader",   "TlTexturePackageLoader",  "TlTextureLoader",
+    "TlTextureLoader",         "TlLoaderPacageCloseNode", "TlTexturePackageLoader",
+    "TlTextureLoader",         "TlLoaderPacageCloseNode", "SSResourceLoader",
     "ScreenLoadFinishLoader",
 };
 
