@@ -63,11 +63,30 @@ void AttachDepth(GLuint name) {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, name);
 }
 
-// The sub-light rate into the field program's colour rate, in all four channels.
+// The field program's colour rate, in all four channels. It stays at full: the room's
+// sub-light rate is the weight of its second light layers, which the field applies to those
+// layers itself; as a colour rate it would leave every room black until a script raised it.
 void SendColourRate(float rate) {
     const ShaderProgram* program = CGraphic::GetInstance().GetCurrentProgram();
     if (program != nullptr && program->HasUniform(kUniformGColorRate)) {
         glapi::Uniform4f(program->GetUniformLocation(kUniformGColorRate), rate, rate, rate, rate);
+    }
+}
+
+// The camera's matrices for drawing into the scene texture. The texture is read as a picture
+// in row order (its first row at the top of the screen), while a framebuffer fills from its
+// bottom row: the projection's y is turned so the scene lands the right way up, and the
+// caller turns the front faces with it.
+void UploadSceneCamera(CameraManager& camera) {
+    camera.Upload();
+    Matrix44 turned = camera.projection;
+    turned.m[1] = -turned.m[1];
+    turned.m[5] = -turned.m[5];
+    turned.m[9] = -turned.m[9];
+    turned.m[13] = -turned.m[13];
+    const ShaderProgram* program = CGraphic::GetInstance().GetCurrentProgram();
+    if (program != nullptr && program->HasUniform(kUniformMtxPrj)) {
+        glapi::UniformMatrix4fv(program->GetUniformLocation(kUniformMtxPrj), 1, GL_FALSE, turned.m);
     }
 }
 
@@ -118,7 +137,7 @@ void ActionScreen::CaptureScene(RenderContext& context) {
     UseSimpleShader();
     context.BindTexture(nullptr);
     context.UploadCameraMatrices();
-    camera_.Upload();
+    UploadSceneCamera(camera_);
     UseFieldShader();
     // While a room loads the worker fills the light set: its records are left alone until
     // the room is in.
@@ -153,10 +172,11 @@ void ActionScreen::DrawField(RenderContext& context) {
     context.model.SetIdentity();
     device.SetDepthState(GL_LESS, true, true);
     device.SetCulling(true);
+    glapi::FrontFace(GL_CW);
 
     UseFieldShader();
-    camera_.Upload();
-    SendColourRate(field_.CrossFade());
+    UploadSceneCamera(camera_);
+    SendColourRate(1.0f);
     lights_.SetEnables(false, true);
     context.SetLightingMode(1);
     context.UploadLightingFlag();
@@ -169,7 +189,7 @@ void ActionScreen::DrawField(RenderContext& context) {
 
     device.SetDepthState(GL_LESS, true, false);
     UseLightingShader();
-    camera_.Upload();
+    UploadSceneCamera(camera_);
     lights_.SetEnables(true, false);
     context.SetLightingMode(2);
     context.UploadLightingFlag();
@@ -177,8 +197,8 @@ void ActionScreen::DrawField(RenderContext& context) {
     drawList_.Draw(context, camera_, &shadowTexture_);
 
     UseFieldShader();
-    camera_.Upload();
-    SendColourRate(field_.CrossFade());
+    UploadSceneCamera(camera_);
+    SendColourRate(1.0f);
     lights_.SetEnables(false, true);
     context.SetLightingMode(1);
     context.UploadLightingFlag();
@@ -192,12 +212,13 @@ void ActionScreen::DrawField(RenderContext& context) {
     context.SetLightingMode(0);
     context.UploadLightingFlag();
     UseSimpleShader();
-    camera_.Upload();
+    UploadSceneCamera(camera_);
     device.SetCulling(false);
     if (parts_.player != nullptr) {
         parts_.player->DrawLight(context, camera_);
     }
     device.SetDepthTest(false);
+    glapi::FrontFace(GL_CCW);
 }
 
 void ActionScreen::DrawUpper(RenderContext& context, int32_t pass) {
