@@ -319,4 +319,20 @@ TEST_F(ActionScreenTest, ScreenWaitsBlackWhileItsResourcesLoad) {
     EXPECT_EQ(screen->ready, 1);
 }
 
+TEST_F(ActionScreenTest, ClosingWhileASpriteProjectLoadsWaitsForTheLoad) {
+    WriteScripts({{"field4b", FieldScript("")}});
+    Start("field4b", "opening", ActionScreen::kNewGameSlot);
+    Frames(4);
+    screen->LoadSpriteProject("ene_010.ssbp", "enemy.ctpk");
+    EXPECT_TRUE(screen->IsSpriteProjectLoading());
+    EXPECT_EQ(batches.back(), (Batch{"SSResourceLoader", "ScreenLoadFinishLoader"}));
+    // Pause, then quit: the screen is closed with its load still queued.
+    system.CloseAllScreens();
+    system.Update();
+    EXPECT_EQ(system.GetDeferredCount(), 1) << "unloaded only once its load is done";
+    GetLoaderQueue().Pump();
+    system.Update();
+    EXPECT_EQ(system.GetDeferredCount(), 0);
+}
+
 }  // namespace
