@@ -1,6 +1,8 @@
 #pragma once
 
-// The table of the 69 script commands. Each family of commands keeps a constexpr list of
+// The table of the 69 script commands the provider offers (the names, ids and argument
+// counts scripts are written against are game/script/script_command_table.h; the tests hold
+// this table to it). Each family of commands keeps a constexpr list of
 // {name, id, argument count, command} in its own file; the table puts every row at the place
 // of its id, so the rows run 1 to 69 with one all-zero row behind them. Scripts rely on
 // every name, id and argument count: the table refuses a family list that breaks them (see

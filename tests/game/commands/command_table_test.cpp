@@ -6,52 +6,13 @@
 #include <string>
 
 #include "game/commands/action_script_manager.h"
+#include "game/script/script_command_table.h"
 
 namespace {
 
-struct Expected {
-    int32_t id;
-    const char* name;
-    int32_t argumentCount;
-};
-
-// The names, ids and argument counts the stored scripts are written against.
-constexpr Expected kFirstCommands[] = {
-    {1, "MoveTo", 5},
-    {2, "MoveToObject", 3},
-    {3, "MoveAdd", 5},
-    {4, "RotateAdd", 5},
-    {5, "ScaleTo", 5},
-    {6, "ColorTo", 6},
-    {7, "PlayAnime", 2},
-    {8, "PlayAnimeLoop", 3},
-    {9, "PlayAnimeNext", 2},
-    {10, "PlayAnimeNextLoop", 3},
-    {11, "PlayAnimeSwitch", 3},
-    {12, "PlayAnimeStop", 3},
-    {13, "GetAnimeName", 1},
-    {14, "Distance", 3},
-    {15, "LoadScript", 2},
-    {16, "LoadField", 1},
-    {17, "LoadField2", 2},
-    {18, "SetState", 2},
-    {19, "WipeIn", 1},
-    {20, "WipeOut", 1},
-    {21, "ControlLock", 1},
-    {22, "PlaySound", 3},
-    {23, "PlaySoundInSpace", 5},
-    {24, "SetSoundFilter", 1},
-    {25, "AddEnemy", 7},
-    {26, "DeleteEnemy", 1},
-    {27, "SetTriggerEvent", 3},
-    {28, "MoveCamera", 6},
-    {29, "MoveCameraLimited", 6},
-    {30, "ShakeCamera", 3},
-    {31, "SetObjectEnable", 2},
-    {32, "OpenBalloon", 4},
-    {33, "SetText", 2},
-    {34, "CloseText", 0},
-};
+// Commands 1 to 34 are built; the rest of the rows the scripts are written against follow
+// with their own family.
+constexpr int32_t kBuiltCommands = 34;
 
 bool IsZero(const ScriptFunctionRecord& row) {
     const ScriptFunctionRecord zero{};
@@ -64,12 +25,17 @@ TEST(ScriptCommandTableTest, GameTableHoldsEveryCommandAtItsId) {
     EXPECT_TRUE(table.Problems().empty()) << ::testing::PrintToString(table.Problems());
     const auto rows = table.Rows();
     ASSERT_EQ(rows.size(), 70u);
-    for (const Expected& e : kFirstCommands) {
-        const ScriptFunctionRecord& row = rows[static_cast<size_t>(e.id - 1)];
-        EXPECT_EQ(row.Name(), e.name) << e.id;
-        EXPECT_EQ(row.entry, e.id) << e.name;
-        EXPECT_EQ(row.argumentCount, e.argumentCount) << e.name;
-        EXPECT_EQ(row.external, 1) << e.name;
+    // Every filled row is the row the scripts (and the script builder) know by that id.
+    for (int i = 0; i < ScriptCommandTable::kCommandCount; ++i) {
+        const ScriptFunctionRecord& expected = kScriptCommandTable[static_cast<size_t>(i)];
+        const ScriptFunctionRecord& row = rows[static_cast<size_t>(i)];
+        if (i >= kBuiltCommands && row.external == 0) {
+            continue;
+        }
+        EXPECT_EQ(row.Name(), expected.Name()) << "id " << i + 1;
+        EXPECT_EQ(row.entry, expected.entry) << expected.Name();
+        EXPECT_EQ(row.argumentCount, expected.argumentCount) << expected.Name();
+        EXPECT_EQ(row.external, 1) << expected.Name();
     }
     EXPECT_TRUE(IsZero(rows[69])) << "the closing row";
     // Every filled row's name is unique, and the filled rows run without a gap from id 1.
