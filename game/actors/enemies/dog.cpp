@@ -28,6 +28,7 @@ constexpr EnemyAnimation kAnimations[EnemyDogObject::kAnimationCount] = {
 };
 
 // Animation indexes the dog's behaviour names.
+namespace anim {
 enum : int32_t {
     kIdle = 0,
     kWalk = 1,
@@ -50,6 +51,7 @@ enum : int32_t {
     kPullOut = 39,
     kDamageLoop = 41,
 };
+}  // namespace anim
 
 // The player's animations during the dog's pounce.
 constexpr int32_t kPlayerHeldByDog = 119;
@@ -146,35 +148,35 @@ void EnemyDogObject::Damage() {
 
 void EnemyDogObject::Chase(float x, Vector3& step) {
     switch (animationIndex_) {
-        case kIdle:
+        case anim::kIdle:
             PlayAnime(IsFacing(x) ? "0210_run_in" : "0900_turn", 1);
             break;
-        case kWalk:
-        case kWalk2:
-            pendingIndex_ = kRun;
+        case anim::kWalk:
+        case anim::kWalk2:
+            pendingIndex_ = anim::kRun;
             break;
-        case kRun:
-        case kRunIn:
+        case anim::kRun:
+        case anim::kRunIn:
             if (IsFacing(x))
                 step.x += Toward(position_.x, x, kRunSpeed);
             else
                 PlayAnime("0900_turn", 1);
             break;
-        case kFront:
+        case anim::kFront:
             PlayAnime("0420_front_out", 1);
             break;
-        case kBack:
+        case anim::kBack:
             PlayAnime("0450_back_out", 1);
             break;
-        case kFrontMove:
+        case anim::kFrontMove:
             Face(x);
             PlayAnime("0520_frontmove_out", 1);
             break;
-        case kBackMove:
+        case anim::kBackMove:
             Face(x);
             PlayAnime("0550_backmove_out", 1);
             break;
-        case kRoar:
+        case anim::kRoar:
             PlayAnime("2000_roar_out", 1);
             break;
         default:
@@ -189,7 +191,7 @@ void EnemyDogObject::Hunt(float dx, float dy, CameraManager& camera, Vector3& st
         return;
     }
     if (timer_ >= 1) {
-        if (--timer_ == 0 && animationIndex_ == kDamageLoop)
+        if (--timer_ == 0 && animationIndex_ == anim::kDamageLoop)
             PlayAnime("3220_damage_out", 1);
         return;
     }
@@ -205,7 +207,7 @@ void EnemyDogObject::Hunt(float dx, float dy, CameraManager& camera, Vector3& st
         } else if (mode == EnemyTarget::kModeWait) {
             SetState(heldOff_ ? kReturn : kPull);
         } else if (player.ControlLock() || mode != EnemyTarget::kModeFree) {
-            if (animationIndex_ != kRoarIn && animationIndex_ != kRoar) {
+            if (animationIndex_ != anim::kRoarIn && animationIndex_ != anim::kRoar) {
                 camera.PlaySound3D(kRoarSound, position_);
                 PlayAnime("2000_roar_in", 1);
             }
@@ -230,10 +232,10 @@ void EnemyDogObject::Hunt(float dx, float dy, CameraManager& camera, Vector3& st
 void EnemyDogObject::Attack(float dx, CameraManager& camera, Vector3& step) {
     EnemyTarget& player = *Player();
     switch (animationIndex_) {
-        case kRoarIn:
-            pendingIndex_ = kAttack;
+        case anim::kRoarIn:
+            pendingIndex_ = anim::kAttack;
             break;
-        case kAttack: {
+        case anim::kAttack: {
             const int32_t f = Frame();
             // An animation of fewer than two frames counts as two, so that the speed stays
             // finite.
@@ -252,12 +254,12 @@ void EnemyDogObject::Attack(float dx, CameraManager& camera, Vector3& step) {
             step.z += facingVector_.z * pounceSpeed_;
             break;
         }
-        case kAttackOut:
+        case anim::kAttackOut:
             step.x += facingVector_.x * pounceSpeed_;
             step.z += facingVector_.z * pounceSpeed_;
             PlayAnimeNext("0900_turn", 1);
             break;
-        case kIdle:
+        case anim::kIdle:
             pounceSpeed_ = 0.0f;
             timer_ = 90;
             camera.PlaySound3D(kRoarSound, position_);
@@ -283,11 +285,11 @@ void EnemyDogObject::Return(float dy, Vector3& step) {
             RunHook1();
             return;
         }
-        if (pendingIndex_ == kWalk)
-            pendingIndex_ = kWalkOut;
-        else if (pendingIndex_ == kWalk2)
-            pendingIndex_ = kWalkOut2;
-        if (animationIndex_ == kIdle) {
+        if (pendingIndex_ == anim::kWalk)
+            pendingIndex_ = anim::kWalkOut;
+        else if (pendingIndex_ == anim::kWalk2)
+            pendingIndex_ = anim::kWalkOut2;
+        if (animationIndex_ == anim::kIdle) {
             if (--returnCounter_ == 0)
                 returnPoint_ = home_;
             else
@@ -295,8 +297,8 @@ void EnemyDogObject::Return(float dy, Vector3& step) {
         }
         return;
     }
-    if (IsFacing(rx) || animationIndex_ == kTurn) {
-        if (animationIndex_ == kIdle)
+    if (IsFacing(rx) || animationIndex_ == anim::kTurn) {
+        if (animationIndex_ == anim::kIdle)
             PlayAnime("0110_walk_in", 1);
         else
             step.x += std::clamp(rx - position_.x, -kRunSpeed, kRunSpeed);
@@ -312,18 +314,18 @@ void EnemyDogObject::GoForItem(Vector3& step) {
     const float ix = item->position.x;
     if (std::fabs(item->velocity.x) > 0.1f) {
         // A turn under way is left to finish; restarting it would never let it end.
-        if (!IsFacing(ix) && animationIndex_ != kTurn)
+        if (!IsFacing(ix) && animationIndex_ != anim::kTurn)
             PlayAnime("0900_turn", 1);
         return;
     }
     if (std::fabs(ix - position_.x) <= 1.0f) {
-        if (animationIndex_ != kEat && animationIndex_ != kEatIn)
+        if (animationIndex_ != anim::kEat && animationIndex_ != anim::kEatIn)
             PlayAnime("4010_eat_in", 1);
         return;
     }
     switch (animationIndex_) {
-        case kWalk:
-        case kWalk2:
+        case anim::kWalk:
+        case anim::kWalk2:
             PlayAnimeNext("0200_run", 1);
             break;
         default:
@@ -338,9 +340,10 @@ void EnemyDogObject::Sounds(CameraManager& camera) {
     const int32_t i = animationIndex_;
     // Twice per pass of the running and side-stepping loops; an animation shorter than two
     // frames has no half to count in.
-    if ((i == kRun || i == kFrontMove || i == kBackMove) && n / 2 > 0 && f % (n / 2) == n / 4)
+    if ((i == anim::kRun || i == anim::kFrontMove || i == anim::kBackMove) && n / 2 > 0 &&
+        f % (n / 2) == n / 4)
         camera.PlaySound3D(kPawSound, position_);
-    if (((i >= 1 && i <= 8) || i == 11 || i == 14 || i == kTurn) && f == n / 3)
+    if (((i >= 1 && i <= 8) || i == 11 || i == 14 || i == anim::kTurn) && f == n / 3)
         camera.PlaySound3D(kPawSound, position_);
 }
 
@@ -384,9 +387,9 @@ void EnemyDogObject::Update(DrawList& drawList, CameraManager& camera) {
                 }
                 break;
             case kPull:
-                if (animationIndex_ == kPullOut && Frame() == 0)
+                if (animationIndex_ == anim::kPullOut && Frame() == 0)
                     player->PlayAnimeIndex(kPlayerHauled);
-                else if (animationIndex_ == kIdle)
+                else if (animationIndex_ == anim::kIdle)
                     SetState(kHunt);
                 break;
             case kReturn:
