@@ -8,7 +8,13 @@
 
 namespace {
 
-// The folder part of a host path ("." when there is none).
+// errno of a call that failed without setting one, so a failure is never a success.
+int ErrnoOr(int fallback) {
+    return errno != 0 ? errno : fallback;
+}
+
+}  // namespace
+
 std::string ParentFolder(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) {
@@ -19,13 +25,6 @@ std::string ParentFolder(const std::string& path) {
     }
     return path.substr(0, slash);
 }
-
-// errno of a call that failed without setting one, so a failure is never a success.
-int ErrnoOr(int fallback) {
-    return errno != 0 ? errno : fallback;
-}
-
-}  // namespace
 
 // ---- Host calls ----
 

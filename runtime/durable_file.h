@@ -20,6 +20,9 @@
 
 #include "runtime/file_result.h"
 
+// The folder part of a host path ("." when there is none, "/" for a file at the root).
+std::string ParentFolder(const std::string& path);
+
 // The system calls of the writer; each returns what the call of the same name does (-1 and
 // errno on failure). The base class makes the host's calls.
 class DurableFileSystem {

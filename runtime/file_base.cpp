@@ -17,18 +17,6 @@ CMemory* MainPool() {
     return GetMemoryPool(MemoryPool::Main);
 }
 
-// The folder part of a host path ("." when there is none).
-std::string ParentFolder(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    if (slash == 0) {
-        return "/";
-    }
-    return path.substr(0, slash);
-}
-
 bool FolderExists(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Runs the real game under a virtual X server for a few seconds: the window must come up
-# titled "Morvessa" with a 960 x 544 client area on a 1920 x 1080 desktop, a second copy must
-# end at once, and the first must keep running until it is stopped. Real key events typed
-# with xdotool then switch it: a fast Alt+Return (every key down and up within a millisecond)
-# goes to full screen and the next one back to the window.
+# Runs the real game on a copy of the packed demo data under a virtual X server for a few
+# seconds: the window must come up titled "Morvessa" with a 960 x 544 client area on a
+# 1920 x 1080 desktop, a second copy must end at once, and the first must keep running until
+# it is stopped. Real key events typed with xdotool then switch it: a fast Alt+Return (every
+# key down and up within a millisecond) goes to full screen and the next one back to the
+# window.
 set -euo pipefail
 game="$1"
+demo="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -m 700 "$work/run" "$work/game"
+cp -r "$demo/resource" "$work/game/"
 export XDG_RUNTIME_DIR="$work/run"
 export GAME="$game"
 export LOG="$work/game.log"
