@@ -2,9 +2,9 @@
 
 // A room for the enemy tests: one long floor along x at height 0, the object manager, the
 // effect pool and the enemy manager wired to a scripted player, recording hooks, a listening
-// camera and scripted sprites (10 frames an animation unless a test sets its own), with a
-// generator of a fixed seed. Step runs frames as the in-game screen does: the object update,
-// then the enemy manager's frame step.
+// camera and sprites (scripted ones of 10 frames an animation unless a test sets its own, or
+// another source), with a generator of a fixed seed. Step runs frames as the in-game screen
+// does: the object update, then the enemy manager's frame step.
 
 #include <cmath>
 #include <string>
@@ -20,7 +20,8 @@
 namespace actortest {
 
 struct EnemyWorld {
-    explicit EnemyWorld(uint32_t seed = 11) {
+    // spriteSource: where the enemies' players come from (null: the scripted sprites).
+    explicit EnemyWorld(uint32_t seed = 11, ActorSpriteSource* spriteSource = nullptr) {
         rendertest::EnsurePools();
         CollisionRecord floor;
         floor.a = {-1000, 0, 0};
@@ -34,7 +35,7 @@ struct EnemyWorld {
         links.hooks = &hooks;
         links.player = &player;
         links.effects = &effects;
-        links.sprites = &sprites;
+        links.sprites = spriteSource ? spriteSource : &sprites;
         links.random = &random;
         enemies.SetLinks(links);
         EffectObjectManager::Links effectLinks;
