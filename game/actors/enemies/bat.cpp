@@ -84,11 +84,7 @@ float EnemyBatObject::Spread() const {
 
 void EnemyBatObject::Attack() {
     EnemyTarget& player = *Player();
-    player.SetDir(player.Position().x > position_.x);
-    player.SetMode(EnemyTarget::kModeSwarm);
-    player.SetSwarmCountdown(EnemyTarget::kSwarmFrames);
-    if (!player.IsScriptAnimationPlaying())
-        player.QueueAnimation(82);
+    player.StartSwarm(player.Position().x > position_.x);
     player.Damage(kDamage);
     cooldown_ = kCooldown;
     CallScript(hookNames_[2]);

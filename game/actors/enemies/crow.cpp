@@ -57,11 +57,7 @@ void EnemyCrowObject::SetState(int32_t state) {
 void EnemyCrowObject::Startle() {
     EnemyTarget& player = *Player();
     const float d = player.Position().x - position_.x;
-    player.SetDir(d > 0.0f);
-    player.SetMode(EnemyTarget::kModeSwarm);
-    player.SetSwarmCountdown(EnemyTarget::kSwarmFrames);
-    if (!player.IsScriptAnimationPlaying())
-        player.QueueAnimation(82);
+    player.StartSwarm(d > 0.0f);
     player.Damage(kDamage);
     PlayAnime("0100_fly", 0);
     cooldown_ = kCooldown;

@@ -7,6 +7,7 @@
 #include "game/actors/action_object_manager.h"
 #include "game/actors/effects/effect_object_manager.h"
 #include "game/actors/enemies/enemy_kinds.h"
+#include "game/actors/enemies/enemy_target.h"
 #include "render/loader_nodes.h"
 #include "runtime/memory.h"
 
@@ -95,20 +96,25 @@ void EnemyObjectManager::DisableByName(const char* name) {
 void EnemyObjectManager::DeleteRemoved() {
     for (std::unique_ptr<EnemyObject>& slot : slots_) {
         // An enemy still listed by an object manager is freed once it has been dropped.
-        if (slot && !slot->IsEnable() && slot->GetManager() == nullptr) {
-            slot->ReleaseResources();
-            slot.reset();
-        }
+        if (slot && !slot->IsEnable() && slot->GetManager() == nullptr)
+            Delete(slot);
     }
 }
 
 void EnemyObjectManager::DeleteAll() {
     for (std::unique_ptr<EnemyObject>& slot : slots_) {
-        if (slot) {
-            slot->ReleaseResources();
-            slot.reset();
-        }
+        if (slot)
+            Delete(slot);
     }
+}
+
+void EnemyObjectManager::Delete(std::unique_ptr<EnemyObject>& slot) {
+    // A script may end an enemy in the middle of a seizure; the player must not keep
+    // holding on to it.
+    if (links_.player)
+        links_.player->ForgetHolder(slot.get());
+    slot->ReleaseResources();
+    slot.reset();
 }
 
 int32_t EnemyObjectManager::Count() const {

@@ -81,6 +81,8 @@ public:
     uint32_t RandomBits() { return Generator().GenRand(); }
 
 private:
+    void Delete(std::unique_ptr<EnemyObject>& slot);
+
     TlPlane quad_;
     TextureImage lightTexture_;
     TexturePackage package_;

@@ -21,7 +21,6 @@ public:
     static constexpr int32_t kModeSwarm = 16;
     static constexpr int32_t kModeWait = 17;
     static constexpr int32_t kModeHauled = 18;
-    static constexpr int32_t kSwarmFrames = 60;
 
     virtual ~EnemyTarget() = default;
 
@@ -34,18 +33,19 @@ public:
     // True: facing along the path direction.
     virtual bool GetDir() const = 0;
     virtual void SetDir(bool facing) = 0;
-    // True while an animation started by name (a script's) plays.
-    virtual bool IsScriptAnimationPlaying() const = 0;
-    // The queued animation index (written only while no script animation plays).
-    virtual void QueueAnimation(int32_t index) = 0;
+    // The bats' and the crow's attack: turns the player (facing), puts it into the swarm mode
+    // with its countdown of 60 and, unless a script animation plays, queues animation 82.
+    // False when the player would not be swarmed (nothing changed then).
+    virtual bool StartSwarm(bool facing) = 0;
     virtual void PlayAnimeIndex(int32_t index) = 0;
     virtual int32_t AnimationIndex() const = 0;
-    virtual void SetSwarmCountdown(int32_t frames) = 0;
     virtual void Damage(int32_t amount) = 0;
     virtual int32_t HitPoints() const = 0;
     virtual int32_t MaxHitPoints() const = 0;
     // The enemy that holds the player (null: none); the hold kind is the enemy's type.
     virtual void SetGrabber(EnemyObject* enemy) = 0;
+    // The enemy is about to be deleted: a player it still holds lets go of it.
+    virtual void ForgetHolder(const EnemyObject* enemy) = 0;
     virtual void StopHorizontal() = 0;
     virtual void StartStruggle(int32_t target, int32_t promptState) = 0;
     // An enemy's finishing blow; true when the player dies of it.

@@ -177,14 +177,19 @@ public:
     void ClearMenuPending() override { menuPending = false; }
     bool GetDir() const override { return facing; }
     void SetDir(bool value) override { facing = value; }
-    bool IsScriptAnimationPlaying() const override { return scriptAnimation; }
-    void QueueAnimation(int32_t index) override { queued = index; }
+    bool StartSwarm(bool value) override {
+        facing = value;
+        SetMode(kModeSwarm);
+        swarm = 60;
+        if (!scriptAnimation)
+            queued = 82;
+        return true;
+    }
     void PlayAnimeIndex(int32_t index) override {
         animation = index;
         animations.push_back(index);
     }
     int32_t AnimationIndex() const override { return animation; }
-    void SetSwarmCountdown(int32_t frames) override { swarm = frames; }
     void Damage(int32_t amount) override {
         hitPoints = std::max(hitPoints - amount, 0);
         damage.push_back(amount);
@@ -194,6 +199,10 @@ public:
     void SetGrabber(EnemyObject* enemy) override {
         holder = enemy;
         holdKind = enemy ? enemy->GetType() : 0;
+    }
+    void ForgetHolder(const EnemyObject* enemy) override {
+        if (enemy && holder == enemy)
+            holder = nullptr;
     }
     void StopHorizontal() override { ++stops; }
     void StartStruggle(int32_t target, int32_t prompt) override {

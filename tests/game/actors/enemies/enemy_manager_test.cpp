@@ -65,6 +65,27 @@ TEST(EnemyManagerTest, AnEnemyTheObjectManagerRefusesIsFreedAtTheNextStep) {
     world.objects.Clear();
 }
 
+TEST(EnemyManagerTest, AnEnemyDeletedWhileHoldingThePlayerLetsItGo) {
+    EnemyWorld world;
+    for (const bool all : {false, true}) {
+        EnemyObject* giant = world.Add(EnemyObject::kGiant, "giant", {0, 0, 0});
+        giant->SetState(1);
+        world.player.position = {5, 0, 0};
+        world.player.mode = 0;
+        world.Step();
+        ASSERT_EQ(world.player.holder, giant);
+        if (all) {
+            world.objects.Clear();
+            world.enemies.DeleteAll();
+        } else {
+            world.enemies.DisableByName("giant");  // the script's DeleteEnemy mid-seizure
+            world.Step();
+        }
+        EXPECT_EQ(world.enemies.Count(), 0);
+        EXPECT_EQ(world.player.holder, nullptr);
+    }
+}
+
 TEST(EnemyManagerTest, NamesReachTheLowerSlotFirstAndAreCutAt31Bytes) {
     EnemyWorld world;
     EnemyObject* first = world.Add(EnemyObject::kDog, "twin", {0, 0, 0});
