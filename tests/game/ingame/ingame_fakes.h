@@ -560,6 +560,9 @@ protected:
     ~InGameHarness() override {
         system.CloseAllScreens();
         system.Update();
+        // A screen pushed in the last frame (a result or staff roll) only became active now.
+        system.CloseAllScreens();
+        system.Update();
         GetLoaderQueue().Pump();
         system.Update();
         system.ForgetPool();
