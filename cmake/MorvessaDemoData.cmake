@@ -55,6 +55,26 @@ if(TARGET morvessa-fontbake AND TARGET morvessa-textcsv AND TARGET morvessa-demo
          ${MORVESSA_DEMO_GENERATED}/002/font.package/font.dat ${ui_outputs})
 endif()
 
+# The music: assets/music/tracks.txt names every row of the BGM table and holds the pieces
+# the build generates; the table and those pieces go into resource/005.
+if(TARGET morvessa-soundgen)
+    set(music_source ${CMAKE_SOURCE_DIR}/assets/music/tracks.txt)
+    set(music_out ${MORVESSA_DEMO_GENERATED}/005)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${music_source})
+    file(STRINGS ${music_source} music_lines REGEX "^[0-9]+ +[^ ]+ +[^ ]")
+    set(music_outputs ${music_out}/bgm.dat)
+    foreach(line ${music_lines})
+        string(REGEX MATCH "^[0-9]+ +([^ ]+)" matched "${line}")
+        list(APPEND music_outputs ${music_out}/${CMAKE_MATCH_1})
+    endforeach()
+    list(REMOVE_DUPLICATES music_outputs)
+    add_custom_command(OUTPUT ${music_outputs}
+        COMMAND $<TARGET_FILE:morvessa-soundgen> music ${music_source} ${music_out}
+        DEPENDS morvessa-soundgen ${music_source}
+        COMMENT "Generating the demo music")
+    list(APPEND demo_generated_files ${music_outputs})
+endif()
+
 # Rooms are authored as text: assets/fields/rooms/X.json becomes X.qvf and X.fld, and
 # assets/fields/fieldcommon.json the props model fieldcommon.qvf, all in resource/004.
 if(TARGET morvessa-fieldbuild)
