@@ -102,6 +102,13 @@ public:
     std::vector<std::string> opened;
 };
 
+// A screen that only stands where the real one would (the title, the in-game screen).
+class StubScreen : public ScreenBase {
+public:
+    StubScreen(ScreenSystem* system, int32_t tagValue) : ScreenBase(system), tag(tagValue) {}
+    int32_t tag;
+};
+
 inline void InstallIdTextTable() {
     static const bool done = [] {
         std::u16string csv;
