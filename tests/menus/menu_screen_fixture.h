@@ -17,6 +17,7 @@
 
 #include "menus/options/menu_music.h"
 #include "menus/save_data/common_data.h"
+#include "render/font_map.h"
 #include "runtime/durable_file.h"
 #include "runtime/loader_queue.h"
 #include "sound/sound_tables.h"
@@ -160,6 +161,8 @@ protected:
             Frame();
         }
         SetMenuInputConfig(nullptr);
+        // Measuring text fills the global font map from the pools, which go before it does.
+        GetFontMap().Release();
     }
 
     SaveFolder Folder(DurableFileSystem* fileSystem = nullptr) {
