@@ -55,6 +55,19 @@ if(TARGET morvessa-fontbake AND TARGET morvessa-textcsv AND TARGET morvessa-demo
          ${MORVESSA_DEMO_GENERATED}/002/font.package/font.dat ${ui_outputs})
 endif()
 
+# The pictures of the result and ending-list screens, joining the "ui.ctpk" package.
+if(TARGET morvessa-demo-menu-art)
+    set(menu_art_outputs "")
+    foreach(f ui_u_resultbg_a ui_u_resultbg_b ui_u_resultbg_c ui_u_resultbg_d ui_ending)
+        list(APPEND menu_art_outputs ${MORVESSA_DEMO_GENERATED}/002/ui.package/${f}.dds)
+    endforeach()
+    add_custom_command(OUTPUT ${menu_art_outputs}
+        COMMAND $<TARGET_FILE:morvessa-demo-menu-art> ${MORVESSA_DEMO_GENERATED}
+        DEPENDS morvessa-demo-menu-art
+        COMMENT "Drawing the demo result and ending pictures")
+    list(APPEND demo_generated_files ${menu_art_outputs})
+endif()
+
 # The music: assets/music/tracks.txt names every row of the BGM table and holds the pieces
 # the build generates; the table and those pieces go into resource/005.
 if(TARGET morvessa-soundgen)
