@@ -188,12 +188,14 @@ TEST_F(OptionScreenTest, ALeftOrRightInTheFrameOfTheCancelChangesNothing) {
 TEST_F(OptionScreenTest, AFailedWriteIsReportedAndTheScreenStillLeaves) {
     menustest::FailingWrites full("system");
     UseFileSystem(&full);
-    OptionScreen* screen = Open();
+    Open();
     PressKey(kEscape);
-    const int frames = FramesUntil([&] { return screen->IsSaveFinished(); });
-    EXPECT_GT(frames, 0);
-    EXPECT_NE(screen->SaveResult(), kFileResultSuccess);
-    EXPECT_NE(screen->SaveResult(), SlotSaveReport::kPending);
+    // The screen goes in the update that learns the outcome.
+    EXPECT_GT(FramesUntil([&] {
+                  return Top<OptionScreen>() == nullptr && Top<MessageBoxScreen>() == nullptr;
+              }),
+              0);
+    EXPECT_FALSE(std::filesystem::exists(File("system")));
     Frame();
     // The option screen and its wait box are gone; the failure box is what is left.
     ASSERT_NE(Top<MessageBoxScreen>(), nullptr);
