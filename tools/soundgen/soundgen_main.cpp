@@ -1,4 +1,4 @@
-// morvessa-soundgen OUT_DIR: writes the demo sounds and the effect table.
+// morvessa-soundgen OUT_DIR: writes the demo sounds and the two sound tables.
 // morvessa-soundgen music LIST OUT_DIR: writes the BGM table and the music pieces of a music
 // list (tools/soundgen/music_list.h), as the build does with assets/music/tracks.txt.
 //
@@ -121,8 +121,9 @@ int main(int argc, char** argv) {
     se[49] = u"se_decide.wav";
     se[50] = u"se_cancel.wav";
     ok = ok && WriteFile(out / "se.dat", Table(se));
-    // The BGM table comes from the music list (assets/music/tracks.txt), which keeps these
-    // two pieces as its rows 0 and 1.
+    // The two-row table of this folder alone; the build lays the table of the music list
+    // (assets/music/tracks.txt) over it, which keeps these two pieces as its rows 0 and 1.
+    ok = ok && WriteFile(out / "bgm.dat", Table({u"bgm_title.mml", u"bgm_field.ogg"}));
     if (!ok) {
         std::cerr << "morvessa-soundgen: cannot write into " << out << "\n";
         return 1;
