@@ -1,8 +1,10 @@
 #include "menus/save_slots/save_slot_screen.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
+#include "game/save/game_save_image.h"
 #include "menus/options/menu_music.h"
 #include "menus/options/menu_support.h"
 #include "menus/save_data/common_data.h"
@@ -27,8 +29,8 @@ constexpr int32_t kDownMarkPart = 276;
 constexpr int32_t kAnswerYes = 1;
 
 // Reads the game file of the slot to load, on the worker, before anything is given up for
-// it: a file that is missing or shorter than a game save is reported instead of starting a
-// game that cannot be restored.
+// it: a file that is missing, shorter than a game save or not a game save this program can
+// read is reported instead of starting a game that cannot be restored.
 class SlotFileCheckNode final : public TlLoaderNode {
 public:
     SlotFileCheckNode(CommonData* record, int32_t slot, SlotSaveReport* report)
@@ -40,6 +42,10 @@ public:
             std::vector<uint8_t> image(kGameImageBytes);
             result =
                 record_->GetFolder().Read(GameSaveFileName(slot_), image.data(), kGameImageBytes);
+            if (result == kFileResultSuccess) {
+                const auto data = std::make_unique<GameSaveData>();
+                result = ParseGameSaveImage(image, data.get());
+            }
         }
         report_->Set(result);
     }

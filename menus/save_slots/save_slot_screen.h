@@ -2,8 +2,8 @@
 
 // The ten save slots 0 to 9. In load mode (from the title) choosing a filled slot checks that
 // its game file can be read, fades out, closes every screen and starts the game from that
-// slot; a slot whose file is missing or cut short brings the player back to the title with a
-// message. In save mode (from the pause menu) it writes the running game's kept image into
+// slot; a slot whose file is missing, cut short or of a newer version brings the player back
+// to the title with a message. In save mode (from the pause menu) it writes the running game's kept image into
 // the chosen slot, asking first before overwriting a filled one, and then tells the player
 // whether the save reached the disk. Cancelling fades the list out and closes the screen.
 //

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "game/save/game_save_image.h"
 #include "menus/save_data/save_files.h"
 #include "menus/save_slots/save_slot_game.h"
 #include "menus/save_slots/select_list_save_slot.h"
@@ -115,8 +116,14 @@ protected:
         // The screen beneath finds itself on top again in the next update.
         Frame();
     }
-    void WriteGameFile(int32_t slot, size_t size) {
-        savetest::WriteFile(File("game" + std::to_string(slot)), savetest::Bytes(size, 1));
+    // A game save as the game writes it, cut to `size` bytes, with its version word.
+    void WriteGameFile(int32_t slot, size_t size, uint32_t version = kGameSaveVersion) {
+        GameSaveImage image{};
+        BuildGameSaveImage(GameSaveData(), &image);
+        savetest::Bytes bytes(image.begin(), image.end());
+        savetest::PutU32(&bytes, 0, version);
+        bytes.resize(size);
+        savetest::WriteFile(File("game" + std::to_string(slot)), bytes);
     }
     StubScreen* TopStub() const { return Top<StubScreen>(); }
 
@@ -230,13 +237,19 @@ TEST_F(SaveSlotScreenTest, LoadingAFilledSlotStartsTheGameOnIt) {
     EXPECT_EQ(system.GetActiveHead(), system.GetTop());
 }
 
-TEST_F(SaveSlotScreenTest, ASlotWhoseFileIsMissingOrCutShortGoesBackToTheTitleWithAMessage) {
-    for (const size_t size : {size_t{0}, size_t{100}, size_t{kGameImageBytes - 1}}) {
-        SCOPED_TRACE(size);
+TEST_F(SaveSlotScreenTest, ASlotWhoseFileCannotBeRestoredGoesBackToTheTitleWithAMessage) {
+    struct Case {
+        size_t size;
+        uint32_t version;
+    };
+    // Missing, cut short, of a newer version.
+    for (const Case c :
+         {Case{0, 1}, Case{100, 1}, Case{kGameImageBytes - 1, 1}, Case{kGameImageBytes, 2}}) {
+        SCOPED_TRACE(c.size);
         Record().summaries[6].stamp = 2612170905u;
         std::filesystem::remove(File("game6"));
-        if (size > 0) {
-            WriteGameFile(6, size);
+        if (c.size > 0) {
+            WriteGameFile(6, c.size, c.version);
         }
         music.calls.clear();
         SaveSlotScreen* screen = Open(SaveSlotScreen::kLoadMode);
