@@ -3,9 +3,10 @@
 // The ten save slots 0 to 9. In load mode (from the title) choosing a filled slot checks that
 // its game file can be read, fades out, closes every screen and starts the game from that
 // slot; a slot whose file is missing, cut short or of a newer version brings the player back
-// to the title with a message. In save mode (from the pause menu) it writes the running game's kept image into
-// the chosen slot, asking first before overwriting a filled one, and then tells the player
-// whether the save reached the disk. Cancelling fades the list out and closes the screen.
+// to the title with a message. In save mode (from the pause menu) it writes the running
+// game's kept image into the chosen slot, asking first before overwriting a filled one, and
+// then tells the player whether the save reached the disk. Cancelling fades the list out and
+// closes the screen.
 //
 // States: 0 fade in, 1 choose, 2 fade out, 3 overwrite question, 4 saving, 5 result shown,
 // 6 checking the file of the slot to load. While a save or a check is queued the screen waits
