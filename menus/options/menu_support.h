@@ -48,4 +48,4 @@ bool LoadBatchDropped(const ScreenBase& screen);
 inline constexpr int32_t kTextSaving = 1213;
 inline constexpr int32_t kTextSaveWriteFailed = 1211;
 inline constexpr int32_t kTextGameSaveFailed = 1212;
-inline constexpr int32_t kTextSaveReadFailed = 1217;
+inline constexpr int32_t kTextSaveReadFailed = 1218;

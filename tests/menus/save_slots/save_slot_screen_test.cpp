@@ -255,7 +255,7 @@ TEST_F(SaveSlotScreenTest, ASlotWhoseFileCannotBeRestoredGoesBackToTheTitleWithA
         SaveSlotScreen* screen = Open(SaveSlotScreen::kLoadMode);
         Decide(screen, 6);
         EXPECT_GT(FramesUntil([&] { return !TopMessage().empty(); }), 0);
-        EXPECT_EQ(TopMessage(), Id(1217));
+        EXPECT_EQ(TopMessage(), Id(1218));
         Confirm();
         EXPECT_EQ(system.GetTop(), title);
         EXPECT_TRUE(music.calls.empty());
