@@ -347,23 +347,23 @@ void ItemDialog::Input() {
 
     if (!tabFocus_) {
         switch (page_) {
-        case kItemsPage:
-            ItemsPageInput(left, right, up, down, decide, cancel);
-            break;
-        case kKeyItemsPage:
-        case kDocumentsPage:
-            PageList()->Input(dpad, stick, open_);
-            if (left || right || cancel) {
-                PlayMenuSe(kSeMove);
-                SetFocus(true);
-            }
-            break;
-        default:
-            if (left || right || cancel) {
-                PlayMenuSe(kSeMove);
-                SetFocus(true);
-            }
-            break;
+            case kItemsPage:
+                ItemsPageInput(left, right, up, down, decide, cancel);
+                break;
+            case kKeyItemsPage:
+            case kDocumentsPage:
+                PageList()->Input(dpad, stick, open_);
+                if (left || right || cancel) {
+                    PlayMenuSe(kSeMove);
+                    SetFocus(true);
+                }
+                break;
+            default:
+                if (left || right || cancel) {
+                    PlayMenuSe(kSeMove);
+                    SetFocus(true);
+                }
+                break;
         }
     } else {
         TabColumnInput(left, right, up, down, decide);
@@ -455,30 +455,30 @@ void ItemDialog::TouchInput() {
         }
     }
     switch (page_) {
-    case kItemsPage:
-        if (touch.began && kit != nullptr) {
-            for (int32_t slot = 0; slot < slotCount_; ++slot) {
-                if (kit->HitTestPart(kSlotPart + slot, point)) {
-                    PlayMenuSe(kSeMove);
-                    slotCursor_ = slot;
-                    selectedSlot_ = slot;
-                    break;
+        case kItemsPage:
+            if (touch.began && kit != nullptr) {
+                for (int32_t slot = 0; slot < slotCount_; ++slot) {
+                    if (kit->HitTestPart(kSlotPart + slot, point)) {
+                        PlayMenuSe(kSeMove);
+                        slotCursor_ = slot;
+                        selectedSlot_ = slot;
+                        break;
+                    }
                 }
             }
-        }
-        break;
-    case kKeyItemsPage:
-    case kDocumentsPage:
-        PageList()->TouchInput(open_);
-        break;
-    default:
-        if (touch.began) {
-            mapDrag_ = kMapArea.Contains(point.x, point.y);
-        } else if (mapDrag_ && touch.touching) {
-            mapOffset_.x -= touch.dx;
-            mapOffset_.y -= touch.dy;
-        }
-        break;
+            break;
+        case kKeyItemsPage:
+        case kDocumentsPage:
+            PageList()->TouchInput(open_);
+            break;
+        default:
+            if (touch.began) {
+                mapDrag_ = kMapArea.Contains(point.x, point.y);
+            } else if (mapDrag_ && touch.touching) {
+                mapOffset_.x -= touch.dx;
+                mapOffset_.y -= touch.dy;
+            }
+            break;
     }
     if (!touch.touching) {
         mapDrag_ = false;

@@ -180,49 +180,50 @@ void ItemDialog::DrawLower(RenderContext& context, TextSpriteList& drawer) {
 void ItemDialog::DrawLowerPage(RenderContext& context) {
     CommonUi& kit = *links_.kit;
     switch (page_) {
-    case kItemsPage:
-        for (int32_t slot = 0; slot < slotCount_; ++slot) {
-            SetGrey(context, !tabFocus_ && slotCursor_ == slot ? 1.0f : kDimmed);
-            kit.DrawPartAtOrigin(context, kSlotPart + slot);
-        }
-        context.SetColor(1.0f, 1.0f, 1.0f, 1.0f);
-        for (int32_t slot = 0; slot < slotCount_; ++slot) {
-            if (item_ids::IsUsable(slots_[slot])) {
-                kit.DrawItemIcon(context, slots_[slot], PartCentre(kit.GetPart(kSlotPart + slot)));
+        case kItemsPage:
+            for (int32_t slot = 0; slot < slotCount_; ++slot) {
+                SetGrey(context, !tabFocus_ && slotCursor_ == slot ? 1.0f : kDimmed);
+                kit.DrawPartAtOrigin(context, kSlotPart + slot);
             }
+            context.SetColor(1.0f, 1.0f, 1.0f, 1.0f);
+            for (int32_t slot = 0; slot < slotCount_; ++slot) {
+                if (item_ids::IsUsable(slots_[slot])) {
+                    kit.DrawItemIcon(context, slots_[slot],
+                                     PartCentre(kit.GetPart(kSlotPart + slot)));
+                }
+            }
+            if (selectedSlot_ >= 0 && selectedSlot_ < slotCount_) {
+                kit.DrawPartAtOrigin(context, kSelectedSlotPart + selectedSlot_);
+            }
+            break;
+        case kKeyItemsPage:
+        case kDocumentsPage: {
+            SelectList& list = *PageList();
+            list.Draw(context);
+            if (list.firstRow > 0) {
+                kit.DrawPartAtOrigin(context, kRowsAbovePart);
+            }
+            if (list.firstRow + list.visibleRows < list.Count()) {
+                kit.DrawPartAtOrigin(context, kRowsBelowPart);
+            }
+            break;
         }
-        if (selectedSlot_ >= 0 && selectedSlot_ < slotCount_) {
-            kit.DrawPartAtOrigin(context, kSelectedSlotPart + selectedSlot_);
-        }
-        break;
-    case kKeyItemsPage:
-    case kDocumentsPage: {
-        SelectList& list = *PageList();
-        list.Draw(context);
-        if (list.firstRow > 0) {
-            kit.DrawPartAtOrigin(context, kRowsAbovePart);
-        }
-        if (list.firstRow + list.visibleRows < list.Count()) {
-            kit.DrawPartAtOrigin(context, kRowsBelowPart);
-        }
-        break;
-    }
-    default:
-        context.clipRect = {kMapArea.x, kLowerHeight - kMapArea.y - kMapArea.height,
-                            kMapArea.width, kMapArea.height};
-        SetLowerScissor(context, kMapArea);
-        if (links_.areaMap != nullptr) {
-            context.PushMatrix();
-            context.Translate({mapOffset_.x + kMapCentreX, mapOffset_.y + kMapCentreY, 0.0f});
-            context.Scale({kMapScale, -kMapScale, 1.0f});
-            context.UploadModelMatrix();
-            links_.areaMap->Draw(context, mapIndex_);
-            context.PopMatrix();
-            context.UploadModelMatrix();
-        }
-        ResetScissor(context);
-        context.clipRect = context.fullRect;
-        break;
+        default:
+            context.clipRect = {kMapArea.x, kLowerHeight - kMapArea.y - kMapArea.height,
+                                kMapArea.width, kMapArea.height};
+            SetLowerScissor(context, kMapArea);
+            if (links_.areaMap != nullptr) {
+                context.PushMatrix();
+                context.Translate({mapOffset_.x + kMapCentreX, mapOffset_.y + kMapCentreY, 0.0f});
+                context.Scale({kMapScale, -kMapScale, 1.0f});
+                context.UploadModelMatrix();
+                links_.areaMap->Draw(context, mapIndex_);
+                context.PopMatrix();
+                context.UploadModelMatrix();
+            }
+            ResetScissor(context);
+            context.clipRect = context.fullRect;
+            break;
     }
 }
 
@@ -233,8 +234,8 @@ void ItemDialog::DrawLargeItem(RenderContext& context) {
     const float centreY = window.y + window.height / 2.0f;
     SetLowerScissor(context, window);
     for (int32_t slot = 0; slot < slotCount_; ++slot) {
-        const float x = centreX + static_cast<float>(slot) * kSlotStripPitch -
-                        static_cast<float>(slotScroll_);
+        const float x =
+            centreX + static_cast<float>(slot) * kSlotStripPitch - static_cast<float>(slotScroll_);
         if (item_ids::IsUsable(slots_[slot]) && std::fabs(x - centreX) < window.width) {
             kit.DrawItemStripCell(context, slots_[slot], {x, centreY});
         }

@@ -9,9 +9,9 @@
 namespace item_layout {
 
 // ---- UI parts (group 7: the lower-screen panel; 11 and 12: the upper screen) ----
-inline constexpr int32_t kTabPart = 0x705;        // + page: the four tabs (also touch areas)
-inline constexpr int32_t kTabMarkerPart = 0x709;  // + page: lit on the current page
-inline constexpr int32_t kSlotPart = 0x712;       // + slot: the six slot frames (touch areas)
+inline constexpr int32_t kTabPart = 0x705;           // + page: the four tabs (also touch areas)
+inline constexpr int32_t kTabMarkerPart = 0x709;     // + page: lit on the current page
+inline constexpr int32_t kSlotPart = 0x712;          // + slot: the six slot frames (touch areas)
 inline constexpr int32_t kSelectedSlotPart = 0x718;  // + slot: the selected slot's ring
 inline constexpr int32_t kRowsAbovePart = 0x721;
 inline constexpr int32_t kRowsBelowPart = 0x722;
@@ -24,17 +24,17 @@ inline constexpr int32_t kDescriptionParts[5] = {0xC02, 0xC03, 0xC04, 0xC05, 0xC
 inline constexpr int32_t kDescriptionTextPart = 0xC07;
 
 // ---- Texts ----
-inline constexpr int32_t kMapNameText = 1045;          // + map
-inline constexpr int32_t kKeyItemNameText = 1071;      // + key item
-inline constexpr int32_t kDocumentNameText = 1103;     // + document
-inline constexpr int32_t kHeadingText = 1147;          // + page
-inline constexpr int32_t kObtainedText = 1151;         // suffix of an obtained message
-inline constexpr int32_t kCannotCarryText = 1152;      // suffix when every slot is taken
-inline constexpr int32_t kUsedText = 1156;             // suffix of a used-item message
-inline constexpr int32_t kPickUpBodyText = 1180;       // + item id: a picked-up document
-inline constexpr int32_t kDocumentBodyText = 1228;     // + document
-inline constexpr int32_t kKeyItemDescriptionText = 1268;   // + key item
-inline constexpr int32_t kUsableDescriptionText = 1288;    // + usable item
+inline constexpr int32_t kMapNameText = 1045;             // + map
+inline constexpr int32_t kKeyItemNameText = 1071;         // + key item
+inline constexpr int32_t kDocumentNameText = 1103;        // + document
+inline constexpr int32_t kHeadingText = 1147;             // + page
+inline constexpr int32_t kObtainedText = 1151;            // suffix of an obtained message
+inline constexpr int32_t kCannotCarryText = 1152;         // suffix when every slot is taken
+inline constexpr int32_t kUsedText = 1156;                // suffix of a used-item message
+inline constexpr int32_t kPickUpBodyText = 1180;          // + item id: a picked-up document
+inline constexpr int32_t kDocumentBodyText = 1228;        // + document
+inline constexpr int32_t kKeyItemDescriptionText = 1268;  // + key item
+inline constexpr int32_t kUsableDescriptionText = 1288;   // + usable item
 
 // ---- Sound effects ----
 inline constexpr int32_t kSeMove = 48;

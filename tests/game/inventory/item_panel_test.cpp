@@ -152,8 +152,8 @@ TEST_F(ItemPanelTest, WhileClosedTheOptionDecidesWhichDirectionsTheMenuTakes) {
         bool byPad;  // the D-pad, else the right-arrow key
         int32_t cursor;
     };
-    const Case cases[] = {{0, true, -1}, {0, false, -1}, {1, true, 0},
-                          {1, false, -1}, {2, true, 0},  {2, false, 0}};
+    const Case cases[] = {{0, true, -1},  {0, false, -1}, {1, true, 0},
+                          {1, false, -1}, {2, true, 0},   {2, false, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "option " << c.option << (c.byPad ? " pad" : " key"));
         dialog.Reset(links);
@@ -261,9 +261,9 @@ TEST_F(ItemPanelTest, TheMessageTimeline) {
         int32_t frame, offset;
         float alpha;
     };
-    for (const Step& s : {Step{0, -32, 0.0f}, Step{1, -26, 0.2f}, Step{4, -7, 0.8f},
-                          Step{5, 0, 1.0f}, Step{85, 0, 1.0f}, Step{86, 2, 0.8f},
-                          Step{88, 5, 0.4f}, Step{89, 7, 0.2f}}) {
+    for (const Step& s :
+         {Step{0, -32, 0.0f}, Step{1, -26, 0.2f}, Step{4, -7, 0.8f}, Step{5, 0, 1.0f},
+          Step{85, 0, 1.0f}, Step{86, 2, 0.8f}, Step{88, 5, 0.4f}, Step{89, 7, 0.2f}}) {
         const ItemMessageSlide slide = ItemMessageSlideAt(s.frame);
         EXPECT_EQ(slide.offset, s.offset) << s.frame;
         EXPECT_FLOAT_EQ(slide.alpha, s.alpha) << s.frame;
