@@ -44,10 +44,10 @@ void Panel(Image& image, int x, int y, int w, int h, Rgb c) {
     }
 }
 
-// A frame with nothing inside: 3 texels top and bottom, 5 at the sides (the cell is drawn
-// about twice as tall as it is stored).
+// A frame over a faint glow, so that what lies under it shows: 3 texels top and bottom, 5
+// at the sides (the cell is drawn about twice as tall as it is stored).
 void Ring(Image& image, int x, int y, int w, int h, Rgb c) {
-    image.Fill(x, y, w, h, 0, 0, 0, 0);
+    image.Fill(x, y, w, h, c.r, c.g, c.b, 40);
     image.Fill(x, y, w, 3, c.r, c.g, c.b, 255);
     image.Fill(x, y + h - 3, w, 3, c.r, c.g, c.b, 255);
     image.Fill(x, y, 5, h, c.r, c.g, c.b, 255);
@@ -168,7 +168,9 @@ Image DrawItemTexture() {
         image.Fill(x + 3, y + 3, 18, 18, colour.r, colour.g, colour.b, 255);
         image.Fill(x + 6, y + 6, 6, 6, 255, 255, 255, 200);
     };
-    for (int k = 0; k < 32; ++k) {
+    // Only the key items the item menu lists (its 17 rows) get icons: the later rows would
+    // wrap over the strip cells of the first usable items, whose large pictures they are.
+    for (int k = 0; k < 20; ++k) {
         icon(k % 10, 0.8125f, k / 10, {Scale(140, 1.0f), static_cast<uint8_t>(60 + k * 5), 70});
     }
     for (int k = 0; k < 16; ++k) {
