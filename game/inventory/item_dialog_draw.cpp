@@ -87,7 +87,9 @@ void ItemDialog::DrawUpper(RenderContext& context) {
         context.SetColor(1.0f, 1.0f, 1.0f, 0.8f * f);
         context.PushMatrix();
         context.Translate({256.0f, 128.0f - (1.0f - f) * 16.0f, 0.0f});
-        context.Scale({512.0f, -256.0f, 1.0f});
+        // The kit's plane has v 1 on its -y edge, so a positive height shows the paper's top
+        // row along the top of the screen.
+        context.Scale({512.0f, 256.0f, 1.0f});
         context.UploadModelMatrix();
         kit->Plane().Draw();
         context.PopMatrix();

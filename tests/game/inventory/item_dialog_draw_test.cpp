@@ -17,6 +17,7 @@
 #include "render/graphic.h"
 #include "render/render_context.h"
 #include "runtime/archive_directory_manager.h"
+#include "runtime/loader_queue.h"
 #include "tests/game/area_map/area_map_fixture.h"
 #include "tests/render/render_fixture.h"
 #include "tests/ui/screen_test_support.h"
@@ -177,6 +178,17 @@ protected:
         glapi::Finish();
     }
 
+    // The colour at a point of the upper screen, in its units (y down from the top).
+    void ExpectUpper(float x, float y, Rgba colour, const std::string& what) {
+        const PixelRect& box = system.GetLayout().upper;
+        const float sx = float(box.width) / 400.0f, sy = float(box.height) / 240.0f;
+        const int px = int(float(box.x) + x * sx);
+        const int py = int(float(box.y) + (240.0f - y) * sy) - 1;
+        std::string message;
+        EXPECT_TRUE(Gl().Probe(px, py, colour, 6, &message))
+            << what << " at (" << x << ", " << y << "): " << message;
+    }
+
     // The colour at a point of the lower screen, in its units (y down from the top).
     void ExpectLower(float x, float y, Rgba colour, const std::string& what) {
         const PixelRect& box = system.GetLayout().lowerScissor;
@@ -275,6 +287,33 @@ TEST_F(ItemDialogDrawTest, TheMapPageIsCutToItsBoxAtEveryWindowScale) {
         if (p.x <= 150)  // the right half lies beyond the surface
             ExpectLower(p.x, p.y, p.inside ? kWhite : kBackground, "2:1");
     }
+}
+
+TEST_F(ItemDialogDrawTest, TheDemoDocumentPaperLoadsWithTheDialogAndShowsBehindADocument) {
+    const std::string demo = std::string(MORVESSA_TEST_BINARY_DIR) + "/demo/resource/002";
+    const std::vector<uint8_t> archive = rendertest::ReadFileBytes(demo);
+    ASSERT_FALSE(archive.empty()) << "the demo data is not built: " << demo;
+    rendertest::Environment().folder->Write("002", archive);
+    std::vector<TlLoaderNode*> batch;
+    dialog.Init(batch, links);
+    ASSERT_EQ(batch.size(), 6u);
+    TlLoaderQueue queue;
+    for (TlLoaderNode* node : batch)
+        queue.Append(node);
+    while (!queue.Step()) {
+    }
+    ASSERT_EQ(queue.GetLastResult(), 0);
+
+    screen->drawUpper = [this](RenderContext& context) { dialog.DrawUpper(context); };
+    dialog.GetItem(48, true);
+    Frames(10);
+    ASSERT_EQ(dialog.DocumentFade(), 1.0f);
+    DrawFrame();
+    // The paper at 80 % over black, upright: its rim along the top, dark paper inside.
+    ExpectUpper(200, 1, {96, 78, 53, 214}, "the paper's rim");
+    ExpectUpper(200, 120, {37, 29, 22, 214}, "the paper");
+    ExpectUpper(398, 120, {96, 78, 53, 214}, "the paper's right rim");
+    ExpectLower(20, 60, kBackground, "the panel below it");
 }
 
 }  // namespace
