@@ -32,9 +32,11 @@ if(TARGET morvessa-fontbake AND TARGET morvessa-textcsv AND TARGET morvessa-demo
     add_custom_command(OUTPUT ${MORVESSA_DEMO_GENERATED}/002/font.package/font.dat
         COMMAND ${CMAKE_COMMAND} -E make_directory ${MORVESSA_DEMO_GENERATED}/002/font.package
         COMMAND $<TARGET_FILE:morvessa-fontbake> ${font_args} --size 60 --page 1024
-                --text ${message_source} --char 0x30FB
+                --text ${message_source} --text ${CMAKE_SOURCE_DIR}/game/debug/debug_labels.txt
+                --char 0x30FB
                 --out ${MORVESSA_DEMO_GENERATED}/002/font.package/font.dat
         DEPENDS morvessa-fontbake ${message_source} ${font_files}
+                ${CMAKE_SOURCE_DIR}/game/debug/debug_labels.txt
         COMMENT "Baking the demo font")
     set(ui_outputs "")
     foreach(f ui.package/ui_5551.dds ui.package/ui_etc.dds ui.package/ui_buttonkey.dds
