@@ -163,6 +163,17 @@ if(TARGET morvessa-areamap)
     endforeach()
 endif()
 
+# The item menu's item sheet and document paper, drawn by morvessa-demo-item-menu.
+if(TARGET morvessa-demo-item-menu)
+    set(item_menu_outputs ${MORVESSA_DEMO_GENERATED}/002/common.package/ui_itemdialog.dds
+                          ${MORVESSA_DEMO_GENERATED}/002/ui.package/ui_document.dds)
+    add_custom_command(OUTPUT ${item_menu_outputs}
+        COMMAND $<TARGET_FILE:morvessa-demo-item-menu> ${MORVESSA_DEMO_GENERATED}
+        DEPENDS morvessa-demo-item-menu
+        COMMENT "Drawing the item menu's textures")
+    list(APPEND demo_generated_files ${item_menu_outputs})
+endif()
+
 if(TARGET morvessa-pack)
     foreach(n 001 002 003 004 005)
         set(src ${CMAKE_SOURCE_DIR}/assets/${n})
