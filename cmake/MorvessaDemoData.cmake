@@ -128,6 +128,24 @@ if(TARGET morvessa-areamap)
     endforeach()
 endif()
 
+# Sound effects are authored as text: assets/sounds/se.txt lists every row of "se.dat" with
+# a recipe, and morvessa-segen synthesizes the table and its sounds into resource/005.
+set(se_source ${CMAKE_SOURCE_DIR}/assets/sounds/se.txt)
+if(TARGET morvessa-segen AND EXISTS ${se_source})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${se_source})
+    file(STRINGS ${se_source} se_rows REGEX "^[ \t]*[0-9]+[ \t]+[a-z0-9_.]+")
+    set(se_outputs ${MORVESSA_DEMO_GENERATED}/005/se.dat)
+    foreach(row ${se_rows})
+        string(REGEX MATCH "^[ \t]*[0-9]+[ \t]+([a-z0-9_.]+)" ignored "${row}")
+        list(APPEND se_outputs ${MORVESSA_DEMO_GENERATED}/005/${CMAKE_MATCH_1})
+    endforeach()
+    add_custom_command(OUTPUT ${se_outputs}
+        COMMAND $<TARGET_FILE:morvessa-segen> ${se_source} ${MORVESSA_DEMO_GENERATED}/005
+        DEPENDS morvessa-segen ${se_source}
+        COMMENT "Synthesizing the demo sound effects")
+    list(APPEND demo_generated_files ${se_outputs})
+endif()
+
 if(TARGET morvessa-pack)
     foreach(n 001 002 003 004 005)
         set(src ${CMAKE_SOURCE_DIR}/assets/${n})
