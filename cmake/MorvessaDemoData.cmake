@@ -56,11 +56,32 @@ if(TARGET morvessa-fontbake AND TARGET morvessa-textcsv AND TARGET morvessa-demo
 endif()
 
 # Rooms are authored as text: assets/fields/rooms/X.json becomes X.qvf and X.fld, and
-# assets/fields/fieldcommon.json the props model fieldcommon.qvf, all in resource/004.
+# assets/fields/fieldcommon.json the props model fieldcommon.qvf, all in resource/004. The
+# episode's rooms are loaded with their own name as the texture package (LoadField), so each
+# gets a package "X.dat" in resource/002 holding the room textures; assets/fields/fixtures/
+# holds rooms that only tests load.
 if(TARGET morvessa-fieldbuild)
     set(field_out ${MORVESSA_DEMO_GENERATED}/004)
-    file(GLOB room_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/fields/rooms/*.json)
-    foreach(room ${room_sources})
+    file(GLOB episode_rooms CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/fields/rooms/*.json)
+    file(GLOB fixture_rooms CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/fields/fixtures/*.json)
+    set(room_textures ${CMAKE_SOURCE_DIR}/assets/002/common.package/checker.dds
+                      ${CMAKE_SOURCE_DIR}/assets/002/common.package/checker_n.dds)
+    foreach(room ${episode_rooms})
+        get_filename_component(stem ${room} NAME_WE)
+        set(room_package ${MORVESSA_DEMO_GENERATED}/002/${stem}.package)
+        set(room_package_files "")
+        foreach(texture ${room_textures})
+            get_filename_component(texture_name ${texture} NAME)
+            list(APPEND room_package_files ${room_package}/${texture_name})
+        endforeach()
+        add_custom_command(OUTPUT ${room_package_files}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${room_package}
+            COMMAND ${CMAKE_COMMAND} -E copy ${room_textures} ${room_package}
+            DEPENDS ${room_textures}
+            COMMENT "Gathering the textures of demo room ${stem}")
+        list(APPEND demo_generated_files ${room_package_files})
+    endforeach()
+    foreach(room ${episode_rooms} ${fixture_rooms})
         get_filename_component(stem ${room} NAME_WE)
         add_custom_command(OUTPUT ${field_out}/${stem}.qvf ${field_out}/${stem}.fld
             COMMAND ${CMAKE_COMMAND} -E make_directory ${field_out}
@@ -125,6 +146,24 @@ if(TARGET morvessa-areamap)
             DEPENDS morvessa-areamap ${map_source}
             COMMENT "Building demo area map ${stem}")
         list(APPEND demo_generated_files ${map_out})
+    endforeach()
+endif()
+
+# Event scripts are authored as readable script source: assets/scripts/X.script becomes X.osc
+# in resource/003, joined behind common.script, the functions every field's script shares.
+if(TARGET morvessa-osc)
+    set(script_common ${CMAKE_SOURCE_DIR}/assets/scripts/common.script)
+    file(GLOB script_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/scripts/*.script)
+    list(REMOVE_ITEM script_sources ${script_common})
+    foreach(script ${script_sources})
+        get_filename_component(stem ${script} NAME_WE)
+        set(script_out ${MORVESSA_DEMO_GENERATED}/003/${stem}.osc)
+        add_custom_command(OUTPUT ${script_out}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${MORVESSA_DEMO_GENERATED}/003
+            COMMAND $<TARGET_FILE:morvessa-osc> ${script_common} ${script} ${script_out}
+            DEPENDS morvessa-osc ${script_common} ${script}
+            COMMENT "Building demo script ${stem}")
+        list(APPEND demo_generated_files ${script_out})
     endforeach()
 endif()
 
