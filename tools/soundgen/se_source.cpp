@@ -334,28 +334,42 @@ std::vector<int16_t> RenderSe(const SeEntry& entry, uint32_t rate) {
     for (const SeLayer& layer : entry.layers)
         seconds = std::max(seconds, LayerEnd(layer));
     const size_t length = size_t(seconds * rate);
+    // A loop's layers that last to its end go on past it; that continuation is cross-faded
+    // into their start, so the sound leads from its last sample into its first at the same
+    // level. Layers that end earlier are events within the loop and are left as they are.
     const size_t fold = entry.loop ? std::min(size_t(kLoopFold * rate), length / 2) : 0;
-    std::vector<double> mix(length + fold, 0.0);
+    std::vector<double> continuous(length + fold, 0.0);
+    std::vector<double> events(length, 0.0);
+    bool folds = false;
     for (size_t l = 0; l < entry.layers.size(); ++l) {
         const SeLayer& layer = entry.layers[l];
+        const bool toTheEnd =
+            fold > 0 && layer.kind != SeLayerKind::kRest && LayerEnd(layer) >= seconds - 0.5 / rate;
         const double gap = layer.gap < 0 ? layer.len : layer.gap;
         for (int r = 0; r < layer.repeat; ++r) {
             const uint32_t seed = uint32_t(entry.index) * 7919u + uint32_t(l) * 131u + uint32_t(r);
-            MixLayer(layer, seed, rate, size_t((layer.at + gap * r) * rate), &mix);
+            const size_t start = size_t((layer.at + gap * r) * rate);
+            if (toTheEnd && r == layer.repeat - 1) {
+                SeLayer longer = layer;
+                longer.len += double(fold) / rate;
+                MixLayer(longer, seed, rate, start, &continuous);
+                folds = true;
+            } else {
+                MixLayer(layer, seed, rate, start, &events);
+            }
         }
     }
-    // A loop renders past its end; that tail is cross-faded into the start, so the last
-    // sample leads into the first without a step.
-    if (fold > 0) {
+    if (folds) {
         for (size_t i = 0; i < fold; ++i) {
             const double w = double(i) / double(fold);
-            mix[i] = mix[i] * w + mix[length + i] * (1 - w);
+            continuous[i] = continuous[i] * w + continuous[length + i] * (1 - w);
         }
-        mix.resize(length);
     }
     std::vector<int16_t> samples(length);
-    for (size_t i = 0; i < length; ++i)
-        samples[i] = int16_t(std::lround(std::clamp(mix[i], -1.0, 1.0) * 32767.0));
+    for (size_t i = 0; i < length; ++i) {
+        const double v = continuous[i] + events[i];
+        samples[i] = int16_t(std::lround(std::clamp(v, -1.0, 1.0) * 32767.0));
+    }
     return samples;
 }
 
