@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <type_traits>
 
 #include "runtime/thread.h"
@@ -57,6 +58,12 @@ public:
     // Fills the first free slot; false when there are no slots or all are taken.
     bool PostWords(ThreadFunction function, uint32_t count, const uintptr_t* args);
 
+    // A lock the worker takes around each pass while one is set; a pass that finds it held is
+    // skipped. A headless run holds it while a frame runs, so that what a frame queues runs
+    // between that frame and the next, at the same point of the schedule on every run.
+    // Finalize passes it by: the shutdown drains the worker whoever holds the lock.
+    static void SetPassGate(std::mutex* gate);
+
     bool IsInitialized() const { return initialized_; }
     bool HasFinishedPass() const { return idle_.load(std::memory_order_acquire); }
     CThreadLoop* GetWorker() const { return worker_; }
@@ -71,6 +78,7 @@ private:
     bool initialized_ = false;
     std::atomic<bool> stop_{false};
     std::atomic<bool> idle_{false};
+    std::atomic<bool> draining_{false};
 };
 
 namespace asyn_task_detail {
@@ -94,6 +102,8 @@ public:
     // left running, when the posted tasks were not done within `limit`.
     static bool Finalize(std::chrono::milliseconds limit = CThreadTaskBase::kNoTimeLimit);
     static CThreadTaskBase* Get();
+    // See CThreadTaskBase::SetPassGate; null removes the gate.
+    static void SetPassGate(std::mutex* gate) { CThreadTaskBase::SetPassGate(gate); }
 
     static bool PostWords(ThreadFunction function, uint32_t count, const uintptr_t* args);
 

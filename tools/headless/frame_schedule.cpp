@@ -1,0 +1,102 @@
+#include "tools/headless/frame_schedule.h"
+
+#include <chrono>
+#include <thread>
+
+#include "runtime/archive.h"
+#include "runtime/async_task.h"
+#include "sound/sound_resource.h"
+#include "sound/sound_tables.h"
+#include "ui/shared_state.h"
+
+namespace headless {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Waits for `done` on the worker's behalf; false once the limit has passed. The worker sleeps
+// 2 ms between its passes, so the condition comes within a few milliseconds of real time.
+template <typename Done>
+bool WaitUntil(Done done) {
+    const auto give_up =
+        SteadyClock::now() + std::chrono::seconds(FrameSchedule::kWorkLimitSeconds);
+    while (!done()) {
+        if (SteadyClock::now() >= give_up) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+}  // namespace
+
+FrameSchedule::FrameSchedule() {
+    Hold();
+    CAsynTask::SetPassGate(&gate_);
+}
+
+FrameSchedule::~FrameSchedule() {
+    CAsynTask::SetPassGate(nullptr);
+    Open();
+}
+
+void FrameSchedule::Hold() {
+    if (!held_) {
+        gate_.lock();
+        held_ = true;
+    }
+}
+
+void FrameSchedule::Open() {
+    if (held_) {
+        held_ = false;
+        gate_.unlock();
+    }
+}
+
+bool FrameSchedule::RunQueuedWork(int64_t frame, bool last, std::string& error) {
+    Open();
+    // A finished task clears its slot last, so once no slot is taken everything the frame
+    // posted has run, with all it queued after itself.
+    const bool done = WaitUntil([] {
+        const CThreadTaskBase* worker = CAsynTask::Get();
+        return worker == nullptr || !worker->HasPendingTasks();
+    });
+    if (!done) {
+        error = "the task worker was still busy " + std::to_string(kWorkLimitSeconds) +
+                " s after frame " + std::to_string(frame);
+        return false;
+    }
+    if (!WaitForMusic(error)) {
+        return false;
+    }
+    if (!last) {
+        // A pass that began while the gate was open ends before the lock is had, so no pass
+        // can be under way when the next frame posts.
+        Hold();
+    }
+    return true;
+}
+
+bool FrameSchedule::WaitForMusic(std::string& error) {
+    const int32_t index = GetSharedState().sound.current_bgm;
+    const char16_t* name = GetBgmName(index);
+    const CSoundResource* track =
+        name != nullptr ? CSoundResourceManager::GetInstance().FindByKey(ArchiveNameCrc(name))
+                        : nullptr;
+    const bool started = track != nullptr && (index != musicIndex_ || track != music_);
+    musicIndex_ = index;
+    music_ = track;
+    if (!started) {
+        return true;
+    }
+    if (!WaitUntil([track] { return track->FillDone(); })) {
+        error = "the music of BGM row " + std::to_string(index) + " was never decoded";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace headless
