@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
+#include "menus/boot/initialize_screen.h"
+#include "menus/save_data/common_data.h"
 #include "render/font_map.h"
 #include "render/graphic.h"
 #include "render/render_context.h"
@@ -28,6 +31,7 @@
 #include "sound/sound_tables.h"
 #include "ui/screen_system.h"
 #include "ui/text/text_table.h"
+#include "ui/widgets/menu_input.h"
 
 // Steps whose service is not built yet are named no-ops, so each list already stands in its
 // final order and a service is wired in by filling its step.
@@ -270,10 +274,26 @@ void SeedRandomFromClockStep() {
 void ResetRenderContextStep() {
     GetRenderContext().Reset();
 }
+// The shared save-data record lives with the screen system for the whole game (Init resets it
+// and the boot screen loads it), over the save folder "data" of the working folder. The key
+// assignment in it is the one the pause input and the menus read, so a change made to it
+// takes effect at once.
+void CreateSaveDataStep() {
+    ScreenSystem& system = GetScreenSystem();
+    SetInputConfig(nullptr);
+    SetMenuInputConfig(nullptr);
+    system.SetSaveData(std::make_unique<CommonData>());
+    const int32_t* keys = system.GetSaveData()->inputConfig.entries.data();
+    SetInputConfig(keys);
+    SetMenuInputConfig(keys);
+}
 void InitializeScreenSystemStep() {
     GetScreenSystem().Init(GetMemoryPool(MemoryPool::Main));
 }
-void PushInitializeScreenStep() {}
+void PushInitializeScreenStep() {
+    ScreenSystem& system = GetScreenSystem();
+    system.PushScreen(new InitializeScreen(&system));
+}
 void LoadTextTableStep() {
     if (!GetTextTable().Load()) {
         std::fprintf(stderr, "text: no text.csv in resource/004; texts will be empty\n");
@@ -355,9 +375,9 @@ constexpr GameSystemStep kFinalizeSteps[] = {
 };
 
 constexpr GameSystemStep kStartGameSteps[] = {
-    MORVESSA_STEP(SeedRandomFromClockStep),    MORVESSA_STEP(ResetRenderContextStep),
-    MORVESSA_STEP(InitializeScreenSystemStep), MORVESSA_STEP(PushInitializeScreenStep),
-    MORVESSA_STEP(LoadTextTableStep),
+    MORVESSA_STEP(SeedRandomFromClockStep),  MORVESSA_STEP(ResetRenderContextStep),
+    MORVESSA_STEP(CreateSaveDataStep),       MORVESSA_STEP(InitializeScreenSystemStep),
+    MORVESSA_STEP(PushInitializeScreenStep), MORVESSA_STEP(LoadTextTableStep),
 };
 
 constexpr GameSystemStep kFinishGameSteps[] = {

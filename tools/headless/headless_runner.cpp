@@ -170,6 +170,9 @@ std::vector<std::unique_ptr<RunExtension>> MakeExtensions(const HeadlessOptions&
     if (auto state = MakeStateReportRun(options, std::cout)) {
         extensions.push_back(std::move(state));
     }
+    if (auto trace = MakeStateTraceRun(options)) {
+        extensions.push_back(std::move(trace));
+    }
     if (auto cues = MakeSoundCueRun(options)) {
         extensions.push_back(std::move(cues));
     }
