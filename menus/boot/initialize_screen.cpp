@@ -299,6 +299,10 @@ void InitializeScreen::RefuseSaving(int error) {
                  "default settings and saves nothing.\n",
                  folder.c_str(), std::strerror(error));
     std::fflush(stderr);
+    // The boxes are drawn on the lower screen, which the one-screen layout does not show.
+    if (RenderContext* context = GetSystem()->GetRenderContext()) {
+        context->twoScreen = 1;
+    }
     OpenWaitBox(kSavingDisabledText);
     noticeFrames_ = 0;
     state_ = kFolderRefused;

@@ -3,11 +3,8 @@
 #include <chrono>
 #include <thread>
 
-#include "runtime/archive.h"
 #include "runtime/async_task.h"
-#include "sound/sound_resource.h"
-#include "sound/sound_tables.h"
-#include "ui/shared_state.h"
+#include "sound/fill_pool.h"
 
 namespace headless {
 
@@ -69,7 +66,7 @@ bool FrameSchedule::RunQueuedWork(int64_t frame, bool last, std::string& error) 
                 " s after frame " + std::to_string(frame);
         return false;
     }
-    if (!WaitForMusic(error)) {
+    if (!WaitForSoundFills(frame, error)) {
         return false;
     }
     if (!last) {
@@ -80,20 +77,12 @@ bool FrameSchedule::RunQueuedWork(int64_t frame, bool last, std::string& error) 
     return true;
 }
 
-bool FrameSchedule::WaitForMusic(std::string& error) {
-    const int32_t index = GetSharedState().sound.current_bgm;
-    const char16_t* name = GetBgmName(index);
-    const CSoundResource* track =
-        name != nullptr ? CSoundResourceManager::GetInstance().FindByKey(ArchiveNameCrc(name))
-                        : nullptr;
-    const bool started = track != nullptr && (index != musicIndex_ || track != music_);
-    musicIndex_ = index;
-    music_ = track;
-    if (!started) {
-        return true;
-    }
-    if (!WaitUntil([track] { return track->FillDone(); })) {
-        error = "the music of BGM row " + std::to_string(index) + " was never decoded";
+bool FrameSchedule::WaitForSoundFills(int64_t frame, std::string& error) {
+    // Without a thread of its own a fill goes a pass per frame on the worker, which the wait
+    // above has already run.
+    const SoundFillPool& fills = SoundFillPool::Shared();
+    if (!WaitUntil([&fills] { return fills.JobCount() == 0 || !fills.HasThread(); })) {
+        error = "the music started by frame " + std::to_string(frame) + " was never decoded";
         return false;
     }
     return true;

@@ -8,8 +8,9 @@
 // pumps and whatever they queue in turn), and the gate closes again before the next frame.
 // The worker's own sleeps and the save pauses go through the headless clock, which only the
 // game thread moves (platform/headless/headless_clock.h), so neither costs wall time nor
-// shifts the frames. A track the game starts is decoded in the background; the frame that
-// started it also waits for that, so the music is the same on every run too.
+// shifts the frames. A streamed sound (the music) is decoded in the background from the frame
+// its voice starts; that frame also waits until it is decoded, so the sound is the same on
+// every run too.
 
 #include <cstdint>
 #include <mutex>
@@ -37,13 +38,11 @@ public:
 private:
     void Hold();
     void Open();
-    // The track the game last started, decoded to its end.
-    bool WaitForMusic(std::string& error);
+    // Every background fill of a sound, done.
+    bool WaitForSoundFills(int64_t frame, std::string& error);
 
     std::mutex gate_;
     bool held_ = false;
-    int32_t musicIndex_ = -1;
-    const void* music_ = nullptr;
 };
 
 }  // namespace headless

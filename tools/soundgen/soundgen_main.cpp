@@ -1,8 +1,9 @@
 // morvessa-soundgen OUT_DIR: writes the demo sounds and the two sound tables.
 //
 // Everything is synthesized here, so the folder it writes can always be rebuilt from this
-// source: effects as 22050 Hz mono RIFF WAVE, the title music as an MML block and the field
-// music as an Ogg Vorbis loop with LOOPSTART/LOOPLENGTH comments.
+// source: effects as 22050 Hz mono RIFF WAVE, two MML pieces (a short one and the title
+// screen's theme, BGM row 13) and the field music as an Ogg Vorbis loop with
+// LOOPSTART/LOOPLENGTH comments. Its output is the folder assets/005.
 
 #include <algorithm>
 #include <cmath>
@@ -94,6 +95,12 @@ int main(int argc, char** argv) {
     ok = ok &&
          WriteFile(out / "bgm_title.mml", soundgen::MakeMml({"T90L8V10O4@1EAB>C<BAEAB>C<BAG4",
                                                              "T90L2V8O2@3AAFG", "T90L1R1V6O5@0E"}));
+    // The title theme: eight slow bars in A minor, a triangle melody over a quiet triangle
+    // bass and a sine pad. No spaces: a space ends an MML track.
+    ok = ok &&
+         WriteFile(out / "bgm_theme.mml",
+                   soundgen::MakeMml({"T72L4V9O4@1E2AB>C2<BAG2E2FEDEA2>CDE2DC<B2G#BA1",
+                                      "T72L2V6O2@1AAFF>CC<DEFF>CC<EEA1", "T72L1V15O4@3EFGFAGG#E"}));
     const long ogg_rate = 22050;
     const std::vector<int16_t> pad = Pad(4.0, ogg_rate);
     ok = ok &&
@@ -110,7 +117,12 @@ int main(int argc, char** argv) {
     se[49] = u"se_decide.wav";
     se[50] = u"se_cancel.wav";
     ok = ok && WriteFile(out / "se.dat", Table(se));
-    ok = ok && WriteFile(out / "bgm.dat", Table({u"bgm_title.mml", u"bgm_field.ogg"}));
+    // Rows 2 to 12 are empty; the title screen plays row 13.
+    std::vector<std::u16string> bgm(14);
+    bgm[0] = u"bgm_title.mml";
+    bgm[1] = u"bgm_field.ogg";
+    bgm[13] = u"bgm_theme.mml";
+    ok = ok && WriteFile(out / "bgm.dat", Table(bgm));
     if (!ok) {
         std::cerr << "morvessa-soundgen: cannot write into " << out << "\n";
         return 1;
