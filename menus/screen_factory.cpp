@@ -6,17 +6,16 @@
 
 ScreenBase* MakeGameScreen(ScreenSystem* system, const char* field, const char* event,
                            int32_t slot) {
-    std::string name = "ActionScreen";
-    name += ' ';
+    std::string name = "ActionScreen:";
     name += field != nullptr ? field : "-";
-    name += ' ';
+    name += ':';
     name += event != nullptr ? event : "-";
-    name += ' ' + std::to_string(slot);
+    name += ':' + std::to_string(slot);
     return new StandInScreen(system, name, StandInScreen::Lifetime::kStays);
 }
 
 ScreenBase* MakeLoadScreen(ScreenSystem* system) {
-    return new StandInScreen(system, "SaveSlotScreen load", StandInScreen::Lifetime::kClosesAtOnce);
+    return new StandInScreen(system, "SaveSlotScreen:load", StandInScreen::Lifetime::kClosesAtOnce);
 }
 
 ScreenBase* MakeOptionScreen(ScreenSystem* system) {

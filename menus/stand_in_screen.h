@@ -16,8 +16,8 @@ public:
     // The plain frame's colour, as bytes.
     static constexpr uint8_t kFrameColour[3] = {28, 34, 44};
 
-    // `name` says which screen this stands for and with what, e.g. "ActionScreen field4b
-    // opening -1".
+    // `name` says which screen this stands for and with what, e.g.
+    // "ActionScreen:field4b:opening:-1".
     StandInScreen(ScreenSystem* system, std::string name, Lifetime lifetime);
 
     void Update() override;

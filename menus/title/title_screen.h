@@ -47,6 +47,7 @@ public:
         int32_t highlightPart;
         float offsetY;
         bool special;
+        bool operator==(const RowPlan&) const = default;
     };
     // The rows in list order and the index of the row focused first. A null record gives the
     // menu of a game without saves.

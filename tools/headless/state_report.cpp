@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -227,7 +228,10 @@ public:
         out_ << "frame=" << frame;
         for (const StateQuery& query : kQueries) {
             if (query.traced) {
-                out_ << ' ' << query.name << '=' << query.read();
+                // One field per row: a value keeps no space.
+                std::string value = query.read();
+                std::replace(value.begin(), value.end(), ' ', '_');
+                out_ << ' ' << query.name << '=' << value;
             }
         }
         out_ << '\n';
