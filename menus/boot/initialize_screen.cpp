@@ -200,6 +200,10 @@ void InitializeScreen::SetKitPlane() {
 }
 
 void InitializeScreen::Update() {
+    // A boot closed from outside starts nothing more.
+    if (alive == 0) {
+        return;
+    }
     ScreenSystem& system = *GetSystem();
     const TlLoaderQueue& queue = *system.GetLoaderQueue();
     if (state_ == kLogos) {

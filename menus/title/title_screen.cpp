@@ -152,7 +152,8 @@ int32_t TitleScreen::Selection() const {
 }
 
 void TitleScreen::Update() {
-    if (ready == 0) {
+    // A title closed from outside (the screens all closed at once) opens nothing more.
+    if (ready == 0 || alive == 0) {
         return;
     }
     ScreenSystem* system = GetSystem();

@@ -63,9 +63,16 @@ protected:
         GetSharedState().sound = SoundStateWords{};
     }
     void TearDown() override {
-        system_.CloseAllScreens();
-        Frame();
-        Frame();
+        for (int frame = 0; frame < 5; ++frame) {
+            system_.CloseAllScreens();
+            Frame();
+        }
+        EXPECT_TRUE(system_.GetActiveScreens().empty());
+        EXPECT_EQ(system_.GetPendingHead(), nullptr);
+        // What the game's shutdown releases.
+        system_.GetCommonUi().Release();
+        system_.GetTextDrawer().Clear();
+        system_.ForgetPool();
     }
 
     CommonData& Data() { return *system_.GetSaveData(); }
