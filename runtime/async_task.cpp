@@ -6,7 +6,7 @@
 namespace {
 
 CThreadTaskBase* g_service = nullptr;
-std::atomic<std::mutex*> g_passGate{nullptr};
+std::atomic<bool> g_passGateOn{false};
 
 void SleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -119,9 +119,9 @@ void CThreadTaskBase::Run(uintptr_t self) {
         return;
     }
     std::unique_lock<std::mutex> gate;
-    std::mutex* gateLock = g_passGate.load(std::memory_order_acquire);
-    if (gateLock != nullptr && !service->draining_.load(std::memory_order_acquire)) {
-        gate = std::unique_lock<std::mutex>(*gateLock, std::try_to_lock);
+    if (g_passGateOn.load(std::memory_order_acquire) &&
+        !service->draining_.load(std::memory_order_acquire)) {
+        gate = std::unique_lock<std::mutex>(PassGate(), std::try_to_lock);
         if (!gate.owns_lock()) {
             service->idle_.store(true, std::memory_order_release);
             return;
@@ -179,8 +179,13 @@ bool CThreadTaskBase::Finalize(std::chrono::milliseconds limit) {
     return true;
 }
 
-void CThreadTaskBase::SetPassGate(std::mutex* gate) {
-    g_passGate.store(gate, std::memory_order_release);
+std::mutex& CThreadTaskBase::PassGate() {
+    static std::mutex gate;
+    return gate;
+}
+
+void CThreadTaskBase::SetPassGateOn(bool on) {
+    g_passGateOn.store(on, std::memory_order_release);
 }
 
 bool CAsynTask::Initialize() {

@@ -58,11 +58,14 @@ public:
     // Fills the first free slot; false when there are no slots or all are taken.
     bool PostWords(ThreadFunction function, uint32_t count, const uintptr_t* args);
 
-    // A lock the worker takes around each pass while one is set; a pass that finds it held is
-    // skipped. A headless run holds it while a frame runs, so that what a frame queues runs
-    // between that frame and the next, at the same point of the schedule on every run.
-    // Finalize passes it by: the shutdown drains the worker whoever holds the lock.
-    static void SetPassGate(std::mutex* gate);
+    // The pass gate: while it is on, the worker takes the gate's lock around each pass, and a
+    // pass that finds the lock held is skipped. A headless run holds the lock while a frame
+    // runs, so that what a frame queues runs between that frame and the next, at the same
+    // point of the schedule on every run. The lock lives as long as the process, so a pass
+    // that saw the gate on just before it went off still finds it. Finalize passes the gate
+    // by: the shutdown drains the worker whoever holds the lock.
+    static std::mutex& PassGate();
+    static void SetPassGateOn(bool on);
 
     bool IsInitialized() const { return initialized_; }
     bool HasFinishedPass() const { return idle_.load(std::memory_order_acquire); }
@@ -102,8 +105,6 @@ public:
     // left running, when the posted tasks were not done within `limit`.
     static bool Finalize(std::chrono::milliseconds limit = CThreadTaskBase::kNoTimeLimit);
     static CThreadTaskBase* Get();
-    // See CThreadTaskBase::SetPassGate; null removes the gate.
-    static void SetPassGate(std::mutex* gate) { CThreadTaskBase::SetPassGate(gate); }
 
     static bool PostWords(ThreadFunction function, uint32_t count, const uintptr_t* args);
 

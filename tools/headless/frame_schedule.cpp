@@ -31,17 +31,17 @@ bool WaitUntil(Done done) {
 
 FrameSchedule::FrameSchedule() {
     Hold();
-    CAsynTask::SetPassGate(&gate_);
+    CThreadTaskBase::SetPassGateOn(true);
 }
 
 FrameSchedule::~FrameSchedule() {
-    CAsynTask::SetPassGate(nullptr);
+    CThreadTaskBase::SetPassGateOn(false);
     Open();
 }
 
 void FrameSchedule::Hold() {
     if (!held_) {
-        gate_.lock();
+        CThreadTaskBase::PassGate().lock();
         held_ = true;
     }
 }
@@ -49,7 +49,7 @@ void FrameSchedule::Hold() {
 void FrameSchedule::Open() {
     if (held_) {
         held_ = false;
-        gate_.unlock();
+        CThreadTaskBase::PassGate().unlock();
     }
 }
 

@@ -13,7 +13,6 @@
 // every run too.
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 namespace headless {
@@ -41,7 +40,7 @@ private:
     // Every background fill of a sound, done.
     bool WaitForSoundFills(int64_t frame, std::string& error);
 
-    std::mutex gate_;
+    // Whether this schedule holds the worker's pass gate.
     bool held_ = false;
 };
 
