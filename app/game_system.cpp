@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "game/area_map/area_map.h"
 #include "menus/boot/initialize_screen.h"
 #include "menus/save_data/common_data.h"
 #include "render/font_map.h"
@@ -288,7 +289,13 @@ void CreateSaveDataStep() {
     SetMenuInputConfig(keys);
 }
 void InitializeScreenSystemStep() {
-    GetScreenSystem().Init(GetMemoryPool(MemoryPool::Main));
+    ScreenSystem& screens = GetScreenSystem();
+    screens.Init(GetMemoryPool(MemoryPool::Main));
+    // The area maps outlive every screen: the boot screen loads them, the in-game screen and
+    // the item menu use them.
+    if (screens.GetAreaMap() == nullptr) {
+        screens.SetAreaMap(std::make_unique<AreaMap>());
+    }
 }
 void PushInitializeScreenStep() {
     ScreenSystem& system = GetScreenSystem();
@@ -303,7 +310,11 @@ void LoadTextTableStep() {
 void ReleaseCommonUiStep() {
     GetScreenSystem().GetCommonUi().Release();
 }
-void ReleaseAreaMapsStep() {}
+void ReleaseAreaMapsStep() {
+    if (AreaMap* maps = GetScreenSystem().GetAreaMap()) {
+        maps->Release();
+    }
+}
 void ClearTextDrawerStep() {
     GetScreenSystem().GetTextDrawer().Clear();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-// The screens the boot and title screens hand over to. Each is made here and nowhere else, so
-// that a screen not built yet can be a stand-in (menus/stand_in_screen.h) until its real
-// screen replaces it in its one function.
+// The screens the title screen hands over to. Each is made here and nowhere else, so that a
+// screen that cannot be made yet is a stand-in (menus/stand_in_screen.h) until its real screen
+// replaces it in its one function.
 
 #include <cstdint>
 

@@ -128,6 +128,18 @@ int32_t ArchiveDirectory::Find(const char16_t* name) const {
     return Find(ArchiveNameHash(name), ArchiveNameCrc(name));
 }
 
+uint64_t ArchiveDirectoryExtent(const void* bytes, size_t size) {
+    if (bytes == nullptr || size < kArchiveHeaderBytes) {
+        return 0;
+    }
+    return kArchiveHeaderBytes +
+           kArchiveRowBytes * static_cast<uint64_t>(LoadU32(static_cast<const uint8_t*>(bytes)));
+}
+
+bool ArchiveEntryFits(const ArchiveEntry& entry, uint64_t containerSize) {
+    return static_cast<uint64_t>(entry.offset) + entry.size <= containerSize;
+}
+
 int32_t FindArchiveEntry(const ArchiveDirectory* directory, const char16_t* name) {
     if (directory == nullptr) {
         return -1;
@@ -146,7 +158,7 @@ bool FindPackageEntry(const void* package, size_t packageSize, const char16_t* n
         return false;
     }
     const ArchiveEntry entry = directory.Entry(static_cast<uint32_t>(index));
-    if (static_cast<uint64_t>(entry.offset) + entry.size > packageSize) {
+    if (!ArchiveEntryFits(entry, packageSize)) {
         return false;
     }
     if (data != nullptr) {

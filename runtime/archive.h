@@ -70,6 +70,15 @@ private:
     uint32_t count_ = 0;
 };
 
+// Bytes of the directory that the count in the first four of `size` bytes announces,
+// 4 + 16 * N in 64-bit arithmetic (it may be more than the bytes at hand); 0 for fewer than
+// four bytes. What a reader must read, and a file must hold, before the directory opens.
+uint64_t ArchiveDirectoryExtent(const void* bytes, size_t size);
+
+// True when the entry's data, offset + size, lie wholly inside a container (an archive file
+// or a package) of `containerSize` bytes.
+bool ArchiveEntryFits(const ArchiveEntry& entry, uint64_t containerSize);
+
 // Index of the first row matching the name, or -1 (also for no directory or count 0).
 int32_t FindArchiveEntry(const ArchiveDirectory* directory, const char16_t* name);
 

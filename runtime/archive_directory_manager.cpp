@@ -87,12 +87,8 @@ const ArchiveDirectory* CArchiveDirectionManager::GetDirectory(const char16_t* p
     if (!probe.ReadRange(path, kDirectoryProbeBytes, temp, kReadAlignment, 0)) {
         return nullptr;
     }
-    const uint8_t* head = probe.GetData();
-    const uint64_t count = static_cast<uint64_t>(head[0]) | static_cast<uint64_t>(head[1]) << 8 |
-                           static_cast<uint64_t>(head[2]) << 16 |
-                           static_cast<uint64_t>(head[3]) << 24;
+    const uint64_t bytes = ArchiveDirectoryExtent(probe.GetData(), probe.GetSize());
     probe.Close(true);
-    const uint64_t bytes = kArchiveHeaderBytes + kArchiveRowBytes * count;
     if (bytes > UINT32_MAX) {
         return nullptr;
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/area_map/area_map.h"
 #include "menus/boot/save_folder_host.h"
 #include "menus/save_data/common_data.h"
 #include "menus/save_data/save_data_loaders.h"
@@ -41,14 +42,6 @@ constexpr int32_t kFileNotFound = 1;
 void SetNearest(SamplerState& sampler) {
     sampler.magFilter = GL_NEAREST;
     sampler.minFilter = GL_NEAREST;
-}
-
-// The six area maps load with the UI kit, in the boot's one loading batch, before the finish
-// node. AREA MAPS: the area-map module (game/area_map/) has not landed yet; once it has, its
-// QueueLoad adds its six map-model nodes to `batch` here.
-void QueueAreaMaps(ScreenSystem& system, std::vector<TlLoaderNode*>& batch) {
-    (void)system;
-    (void)batch;
 }
 
 }  // namespace
@@ -147,12 +140,15 @@ void InitializeScreen::SetState(int32_t state) {
             break;
         }
         case kLogos: {
-            // The kit's own nodes close its packages; the maps and the finish node follow.
+            // The kit's own nodes close its packages; the six area maps and the finish node
+            // follow, so the screen is marked loaded once both are in.
             system.GetCommonUi().Load(queue, this);
-            std::vector<TlLoaderNode*> batch;
-            QueueAreaMaps(system, batch);
-            batch.push_back(new ScreenLoadFinishLoader(this));
-            queue.PushBatch(batch);
+            auto* finish = new ScreenLoadFinishLoader(this);
+            if (AreaMap* maps = system.GetAreaMap()) {
+                maps->QueueLoad(queue, finish);
+            } else {
+                queue.PushBatch({finish});
+            }
             break;
         }
         case kDeleteSaves: {

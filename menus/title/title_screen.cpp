@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/debug/debug_chains.h"
 #include "menus/save_data/common_data.h"
 #include "menus/save_data/save_stamp.h"
 #include "menus/screen_factory.h"
@@ -120,6 +121,7 @@ void TitleScreen::Load() {
                                               row.special));
     }
     menu_.SetFocus(focus);
+    BuildTitleScreenDebugItems(*this);
 
     if (SharedState* shared = system->GetSharedState()) {
         PlayBgm(shared->sound, 1.0f, kTitleBgm);

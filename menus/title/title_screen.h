@@ -9,16 +9,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "menus/options/menu_support.h"
 #include "render/texture.h"
 #include "render/texture_package.h"
 #include "ui/screen_base.h"
 #include "ui/widgets/select_list.h"
 
 class CommonData;
-
-// The colour of menu description texts, as floats.
-inline constexpr float kMenuTextColour[4] = {156.0f / 255.0f, 132.0f / 255.0f, 82.0f / 255.0f,
-                                             1.0f};
 
 class TitleScreen : public ScreenBase {
 public:

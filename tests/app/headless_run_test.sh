@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# morvessa-headless runs 300 frames in an empty working folder and writes the last one as PNG;
-# on the packed demo data its graphics device must come up.
+# morvessa-headless runs 300 frames on a copy of the packed demo data and writes the last one
+# as PNG; its graphics device must come up.
 set -euo pipefail
 tool="$1"
 demo="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# Copies: whatever a run writes into its working folder stays out of the build.
 mkdir "$work/game"
+cp -r "$demo/resource" "$work/game/"
 "$tool" --frames 300 --workdir "$work/game" --capture 0,299 --capture-dir "$work/out"
 png="$work/out/frame_000299.png"
 [ -f "$png" ] || { echo "no $png"; exit 1; }

@@ -1,24 +1,21 @@
 #!/usr/bin/env bash
-# Runs the real game under a virtual X server for a few seconds: the window must come up
-# titled "Morvessa" with a 960 x 544 client area on a 1920 x 1080 desktop, a second copy must
-# end at once, and the first must keep running until it is stopped. Real key events typed
-# with xdotool then switch it: a fast Alt+Return (every key down and up within a millisecond)
-# goes to full screen and the next one back to the window. Given the packed demo data (the
-# folder holding "resource"), the game boots on a copy of it through the logos to the title,
-# which screenshots of the window (xwd) must show, and Return there must start a new game.
+# Runs the real game on a copy of the packed demo data under a virtual X server for a few
+# seconds: the window must come up titled "Morvessa" with a 960 x 544 client area on a
+# 1920 x 1080 desktop, a second copy must end at once, and the first must keep running until
+# it is stopped. Real key events typed with xdotool then switch it: a fast Alt+Return (every
+# key down and up within a millisecond) goes to full screen and the next one back to the
+# window. The game boots through the logos to the title, which screenshots of the window (xwd)
+# must show, and Return there must start a new game.
 set -euo pipefail
 game="$1"
-demo="${2:-}"
+demo="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -m 700 "$work/run" "$work/game"
-if [ -n "$demo" ]; then
-    cp -r "$demo/resource" "$work/game/"
-fi
+cp -r "$demo/resource" "$work/game/"
 export XDG_RUNTIME_DIR="$work/run"
 export GAME="$game"
 export LOG="$work/game.log"
-export DEMO="$demo"
 export SHOT="$work/shot.xwd"
 cd "$work/game"
 
@@ -100,28 +97,24 @@ wait_for_pixel() {
     done
     return 1
 }
-title="no demo data"
-if [ -n "$DEMO" ]; then
-    # In the 960 x 544 window the two screens stand 453 pixels wide in the middle; the title
-    # moon is at upper-screen unit (92, 52), and the stand-in of the in-game screen is a flat
-    # (28, 34, 44).
-    wait_for_pixel 400 357 58 "[ \$((r + g + b)) -gt 600 ]" ||
-        fail "the title never showed (pixel $(pixel 357 58))"
-    # Past the title fade-in, then Return held as a hand holds it: the keyboard is read as a
-    # state once a frame, so a press must outlast one.
-    sleep 2
-    xdotool keydown Return
-    sleep 0.2
-    xdotool keyup Return
-    wait_for_pixel 100 480 136 "[ \$r -eq 28 ] && [ \$g -eq 34 ] && [ \$b -eq 44 ]" ||
-        fail "Return on the title did not start a new game (pixel $(pixel 480 136))"
-    title="title drawn, Return started a new game"
-fi
+# In the 960 x 544 window the two screens stand 453 pixels wide in the middle; the title
+# moon is at upper-screen unit (92, 52), and the stand-in of the in-game screen is a flat
+# (28, 34, 44).
+wait_for_pixel 400 357 58 "[ \$((r + g + b)) -gt 600 ]" ||
+    fail "the title never showed (pixel $(pixel 357 58))"
+# Past the title fade-in, then Return held as a hand holds it: the keyboard is read as a
+# state once a frame, so a press must outlast one.
+sleep 2
+xdotool keydown Return
+sleep 0.2
+xdotool keyup Return
+wait_for_pixel 100 480 136 "[ \$r -eq 28 ] && [ \$g -eq 34 ] && [ \$b -eq 44 ]" ||
+    fail "Return on the title did not start a new game (pixel $(pixel 480 136))"
 
 sleep 2
 kill -0 "$pid" 2>/dev/null || fail "the game stopped by itself"
 kill "$pid"
 wait "$pid" 2>/dev/null
-echo "window ${width}x${height} titled Morvessa; second copy ended; Alt+Return to full screen and back; $title"
+echo "window ${width}x${height} titled Morvessa; second copy ended; Alt+Return to full screen and back; title drawn, Return started a new game"
 exit 0
 '

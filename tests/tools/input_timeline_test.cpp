@@ -20,11 +20,21 @@ std::filesystem::path HeadlessTool() {
     return std::filesystem::path(MORVESSA_TEST_BINARY_DIR) / "tools/headless/morvessa-headless";
 }
 
+std::filesystem::path DemoResources() {
+    return std::filesystem::path(MORVESSA_TEST_BINARY_DIR) / "demo/resource";
+}
+
 class InputTimelineRun : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(std::filesystem::exists(HeadlessTool()))
             << HeadlessTool() << " is not built (build the morvessa-headless target)";
+        ASSERT_TRUE(std::filesystem::exists(DemoResources()))
+            << DemoResources() << " is not packed (build the demo_data target)";
+        // A copy: whatever the run writes into its working folder stays out of the build.
+        std::filesystem::create_directories(dir_ / "game");
+        std::filesystem::copy(DemoResources(), dir_ / "game/resource",
+                              std::filesystem::copy_options::recursive);
     }
 
     // Runs `frames` frames with `timeline`; the exit status of the tool.
@@ -33,11 +43,11 @@ protected:
             std::ofstream out(dir_ / "timeline.txt");
             out << timeline;
         }
-        const std::string command = HeadlessTool().string() + " --frames " +
-                                    std::to_string(frames) + " --workdir " + dir_.path().string() +
-                                    " --input-timeline " + (dir_ / "timeline.txt").string() +
-                                    " --input-trace " + (dir_ / "trace.txt").string() + " > " +
-                                    (dir_ / "out.txt").string() + " 2>&1";
+        const std::string command =
+            HeadlessTool().string() + " --frames " + std::to_string(frames) + " --workdir " +
+            (dir_ / "game").string() + " --input-timeline " + (dir_ / "timeline.txt").string() +
+            " --input-trace " + (dir_ / "trace.txt").string() + " > " +
+            (dir_ / "out.txt").string() + " 2>&1";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }

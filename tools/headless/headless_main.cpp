@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/data_check.h"
 #include "tools/headless/headless_options.h"
 #include "tools/headless/headless_runner.h"
 
@@ -18,6 +19,10 @@ int main(int argc, char** argv) {
     if (options.help) {
         headless::PrintUsage(std::cout);
         return 0;
+    }
+    // Before the back end is built: nothing starts on data that can't be used.
+    if (!CheckGameData(options.working_folder, "morvessa-headless", std::cerr)) {
+        return 1;
     }
     const headless::RunSummary summary = headless::RunHeadless(options);
     std::cout << "frames " << summary.frames_run << ", drawn " << summary.frames_drawn

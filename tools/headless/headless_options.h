@@ -48,6 +48,7 @@ struct HeadlessOptions {
     MessageBoxCue message_box;
     bool print_state = false;           // state lines after the last frame
     std::filesystem::path state_trace;  // empty: no trace of the game-flow state
+    bool debug = false;                 // the game's debug switch: F12 opens the debug page
     // What the clock service answers; unset: the headless clock's own fixed values.
     std::optional<uint32_t> seed_seconds;
     std::optional<platform::LocalDateTime> local_time;

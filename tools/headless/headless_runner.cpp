@@ -214,7 +214,7 @@ RunSummary RunHeadless(const HeadlessOptions& options) {
     services.clock().BindToCurrentThread();
 
     RunObserver observer(options.frames, services.window(), extensions, summary);
-    RunGame(&observer);
+    RunGame(&observer, GameOptions{.debug = options.debug});
     if (!observer.work_error().empty()) {
         summary.error = observer.work_error();
         return summary;

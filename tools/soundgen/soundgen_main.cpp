@@ -1,9 +1,10 @@
 // morvessa-soundgen OUT_DIR: writes the demo sounds and the two sound tables.
+// morvessa-soundgen music LIST OUT_DIR: writes the BGM table and the music pieces of a music
+// list (tools/soundgen/music_list.h), as the build does with assets/music/tracks.txt.
 //
 // Everything is synthesized here, so the folder it writes can always be rebuilt from this
-// source: effects as 22050 Hz mono RIFF WAVE, two MML pieces (a short one and the title
-// screen's theme, BGM row 13) and the field music as an Ogg Vorbis loop with
-// LOOPSTART/LOOPLENGTH comments. Its output is the folder assets/005.
+// source: effects as 22050 Hz mono RIFF WAVE, the title music as an MML block and the field
+// music as an Ogg Vorbis loop with LOOPSTART/LOOPLENGTH comments.
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/soundgen/music_list.h"
 #include "tools/soundgen/sound_writer.h"
 
 namespace {
@@ -70,8 +72,16 @@ std::vector<uint8_t> Table(const std::vector<std::u16string>& names) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "music") {
+        std::string error;
+        if (!soundgen::WriteMusic(argv[2], argv[3], &error)) {
+            std::cerr << "morvessa-soundgen: " << error << "\n";
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 2) {
-        std::cerr << "usage: morvessa-soundgen OUT_DIR\n";
+        std::cerr << "usage: morvessa-soundgen OUT_DIR | morvessa-soundgen music LIST OUT_DIR\n";
         return 2;
     }
     const std::filesystem::path out = argv[1];
@@ -95,12 +105,6 @@ int main(int argc, char** argv) {
     ok = ok &&
          WriteFile(out / "bgm_title.mml", soundgen::MakeMml({"T90L8V10O4@1EAB>C<BAEAB>C<BAG4",
                                                              "T90L2V8O2@3AAFG", "T90L1R1V6O5@0E"}));
-    // The title theme: eight slow bars in A minor, a triangle melody over a quiet triangle
-    // bass and a sine pad. No spaces: a space ends an MML track.
-    ok = ok &&
-         WriteFile(out / "bgm_theme.mml",
-                   soundgen::MakeMml({"T72L4V9O4@1E2AB>C2<BAG2E2FEDEA2>CDE2DC<B2G#BA1",
-                                      "T72L2V6O2@1AAFF>CC<DEFF>CC<EEA1", "T72L1V15O4@3EFGFAGG#E"}));
     const long ogg_rate = 22050;
     const std::vector<int16_t> pad = Pad(4.0, ogg_rate);
     ok = ok &&
@@ -117,12 +121,9 @@ int main(int argc, char** argv) {
     se[49] = u"se_decide.wav";
     se[50] = u"se_cancel.wav";
     ok = ok && WriteFile(out / "se.dat", Table(se));
-    // Rows 2 to 12 are empty; the title screen plays row 13.
-    std::vector<std::u16string> bgm(14);
-    bgm[0] = u"bgm_title.mml";
-    bgm[1] = u"bgm_field.ogg";
-    bgm[13] = u"bgm_theme.mml";
-    ok = ok && WriteFile(out / "bgm.dat", Table(bgm));
+    // The two-row table of this folder alone; the build lays the table of the music list
+    // (assets/music/tracks.txt) over it, which keeps these two pieces as its rows 0 and 1.
+    ok = ok && WriteFile(out / "bgm.dat", Table({u"bgm_title.mml", u"bgm_field.ogg"}));
     if (!ok) {
         std::cerr << "morvessa-soundgen: cannot write into " << out << "\n";
         return 1;

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "menus/options/option_screen.h"
+#include "menus/result/ending_list_screen.h"
 #include "menus/save_data/common_data.h"
+#include "menus/save_slots/save_slot_screen.h"
+#include "menus/sound_test/sound_test_screen.h"
 #include "menus/stand_in_screen.h"
 #include "runtime/loader_queue.h"
 #include "tests/support/pool_environment.h"
@@ -223,12 +227,17 @@ TEST_F(TitleTest, ASubScreenOpensOnTopAndTheMenuAnswersAgainWhenItCloses) {
     struct Case {
         int32_t row;
         const char* screen;
+        bool (*is)(const ScreenBase*);
     };
     const Case cases[] = {
-        {TitleScreen::kLoad, "SaveSlotScreen:load"},
-        {TitleScreen::kOptions, "OptionScreen"},
-        {TitleScreen::kEndings, "EndingListScreen"},
-        {TitleScreen::kSoundTest, "SoundTestScreen"},
+        {TitleScreen::kLoad, "save slots",
+         [](const ScreenBase* s) { return dynamic_cast<const SaveSlotScreen*>(s) != nullptr; }},
+        {TitleScreen::kOptions, "options",
+         [](const ScreenBase* s) { return dynamic_cast<const OptionScreen*>(s) != nullptr; }},
+        {TitleScreen::kEndings, "ending list",
+         [](const ScreenBase* s) { return dynamic_cast<const EndingListScreen*>(s) != nullptr; }},
+        {TitleScreen::kSoundTest, "sound test",
+         [](const ScreenBase* s) { return dynamic_cast<const SoundTestScreen*>(s) != nullptr; }},
     };
     system_.GetSaveData()->bestTimes = {1, 2, 3, 4};
     TitleScreen* title = Open();
@@ -244,17 +253,22 @@ TEST_F(TitleTest, ASubScreenOpensOnTopAndTheMenuAnswersAgainWhenItCloses) {
         // Twice: the decision was reset when the first sub-screen closed.
         for (int round = 0; round < 2; ++round) {
             MenuInput::PressKey(kKeyEnter);
-            // Pushed by the title's update; it opens and closes in the next one.
-            const StandInScreen* opened = nullptr;
+            ScreenBase* opened = nullptr;
             for (int frame = 0; frame < 40 && opened == nullptr; ++frame) {
                 Frame();
-                opened = dynamic_cast<const StandInScreen*>(system_.GetPendingHead());
+                opened = system_.GetPendingHead();
             }
             ASSERT_NE(opened, nullptr) << "round " << round;
-            EXPECT_EQ(opened->Name(), c.screen);
+            EXPECT_TRUE(c.is(opened));
+            Frame();
+            EXPECT_EQ(system_.GetTop(), opened);
+            // Its input is its own now; the title keeps its place beneath it.
+            MenuInput::PressKey(kKeyEnter);
+            Frame();
+            EXPECT_EQ(title->Chosen(), -1);
+            opened->alive = 0;
             Frame();
             EXPECT_EQ(system_.GetTop(), title);
-            EXPECT_EQ(system_.GetPendingHead(), nullptr);
         }
     }
     EXPECT_EQ(title->Chosen(), -1);
