@@ -226,6 +226,9 @@ TEST_F(BootTitleRun, AFirstRunShowsTheLogosWritesTheDefaultFilesAndReachesTheTit
     EXPECT_EQ(last.at("title.selection"), "0");
     EXPECT_EQ(last.at("title.fade"), "0.0000");
     EXPECT_EQ(last.at("save.folder"), "enabled");
+    // The boot screen loaded the six area maps with the UI kit.
+    EXPECT_EQ(last.at("areamap.loaded"), "6");
+    EXPECT_EQ(FirstFrame(run.trace, "areamap.loaded", "6"), 1);
 
     EXPECT_EQ(ReadBytes(game / "data/savelist"), DefaultSlotList());
     EXPECT_EQ(ReadBytes(game / "data/system"), DefaultSystem());

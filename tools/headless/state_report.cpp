@@ -10,6 +10,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "game/area_map/area_map.h"
 #include "menus/boot/initialize_screen.h"
 #include "menus/save_data/common_data.h"
 #include "menus/stand_in_screen.h"
@@ -143,6 +144,20 @@ std::string TitleChosen() {
     return title != nullptr ? std::to_string(title->Chosen()) : "none";
 }
 
+// How many of the six area maps hold a model.
+std::string AreaMapsLoaded() {
+    const AreaMap* maps = GetScreenSystem().GetAreaMap();
+    if (maps == nullptr) {
+        return "none";
+    }
+    int loaded = 0;
+    for (int32_t map = 0; map < AreaMap::kMapCount; ++map) {
+        const ModelData* model = maps->Model(map);
+        loaded += model != nullptr && model->meshCount > 0 ? 1 : 0;
+    }
+    return std::to_string(loaded);
+}
+
 std::string SaveFolderState() {
     const CommonData* data = GetScreenSystem().GetSaveData();
     if (data == nullptr) {
@@ -176,6 +191,7 @@ constexpr StateQuery kQueries[] = {
     {"title.fade", TitleFade, true},
     {"title.chosen", TitleChosen, true},
     {"save.folder", SaveFolderState, true},
+    {"areamap.loaded", AreaMapsLoaded, true},
     {"loader.queue", LoaderQueueState, true},
     {"loader.last_result", LoaderLastResult, true},
     // ---- Queries of further subsystems: one row each, here. ----

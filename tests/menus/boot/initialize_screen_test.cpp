@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/area_map/area_map.h"
 #include "menus/boot/save_folder_host.h"
 #include "menus/save_data/common_data.h"
 #include "menus/title/title_screen.h"
@@ -342,6 +343,23 @@ TEST_F(BootTest, AFolderThatCannotBeMadeGoesOnWithoutSavingAndSaysSoOnce) {
         boxesSeen_ = 0;
         std::filesystem::remove_all(Folder());
     }
+}
+
+TEST_F(BootTest, TheAreaMapsAreQueuedWithTheKitOnce) {
+    system_.SetAreaMap(std::make_unique<AreaMap>());
+    AreaMap& maps = *system_.GetAreaMap();
+    ASSERT_TRUE(maps.SetRoomFlag(3, true));
+    InitializeScreen* boot = Start();
+    Frame();
+    Frame();
+    // Queued with the kit's batch: the flags of an earlier session are gone.
+    EXPECT_FALSE(maps.IsRoomFlagged(3));
+    ASSERT_TRUE(maps.SetRoomFlag(3, true));
+    EXPECT_EQ(boot->GetState(), InitializeScreen::kLogos);
+    RunToTitle();
+    ASSERT_NE(Find<TitleScreen>(), nullptr);
+    EXPECT_TRUE(maps.IsRoomFlagged(3));
+    maps.Release();
 }
 
 TEST_F(BootTest, TheKitPlaneIsSetWhenTheKitBatchEndsBetweenItsChecksAndTheUpdate) {
