@@ -6,6 +6,8 @@
 #include <string>
 
 #include "game/area_map/area_map.h"
+#include "menus/boot/initialize_screen.h"
+#include "menus/save_data/common_data.h"
 #include "render/font_map.h"
 #include "render/graphic.h"
 #include "render/render_context.h"
@@ -30,6 +32,7 @@
 #include "sound/sound_tables.h"
 #include "ui/screen_system.h"
 #include "ui/text/text_table.h"
+#include "ui/widgets/menu_input.h"
 
 // Steps whose service is not built yet are named no-ops, so each list already stands in its
 // final order and a service is wired in by filling its step.
@@ -272,6 +275,19 @@ void SeedRandomFromClockStep() {
 void ResetRenderContextStep() {
     GetRenderContext().Reset();
 }
+// The shared save-data record lives with the screen system for the whole game (Init resets it
+// and the boot screen loads it), over the save folder "data" of the working folder. The key
+// assignment in it is the one the pause input and the menus read, so a change made to it
+// takes effect at once.
+void CreateSaveDataStep() {
+    ScreenSystem& system = GetScreenSystem();
+    SetInputConfig(nullptr);
+    SetMenuInputConfig(nullptr);
+    system.SetSaveData(std::make_unique<CommonData>());
+    const int32_t* keys = system.GetSaveData()->inputConfig.entries.data();
+    SetInputConfig(keys);
+    SetMenuInputConfig(keys);
+}
 void InitializeScreenSystemStep() {
     ScreenSystem& screens = GetScreenSystem();
     screens.Init(GetMemoryPool(MemoryPool::Main));
@@ -281,7 +297,10 @@ void InitializeScreenSystemStep() {
         screens.SetAreaMap(std::make_unique<AreaMap>());
     }
 }
-void PushInitializeScreenStep() {}
+void PushInitializeScreenStep() {
+    ScreenSystem& system = GetScreenSystem();
+    system.PushScreen(new InitializeScreen(&system));
+}
 void LoadTextTableStep() {
     if (!GetTextTable().Load()) {
         std::fprintf(stderr, "text: no text.csv in resource/004; texts will be empty\n");
@@ -367,9 +386,9 @@ constexpr GameSystemStep kFinalizeSteps[] = {
 };
 
 constexpr GameSystemStep kStartGameSteps[] = {
-    MORVESSA_STEP(SeedRandomFromClockStep),    MORVESSA_STEP(ResetRenderContextStep),
-    MORVESSA_STEP(InitializeScreenSystemStep), MORVESSA_STEP(PushInitializeScreenStep),
-    MORVESSA_STEP(LoadTextTableStep),
+    MORVESSA_STEP(SeedRandomFromClockStep),  MORVESSA_STEP(ResetRenderContextStep),
+    MORVESSA_STEP(CreateSaveDataStep),       MORVESSA_STEP(InitializeScreenSystemStep),
+    MORVESSA_STEP(PushInitializeScreenStep), MORVESSA_STEP(LoadTextTableStep),
 };
 
 constexpr GameSystemStep kFinishGameSteps[] = {

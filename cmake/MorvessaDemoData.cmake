@@ -137,6 +137,35 @@ if(TARGET morvessa-fieldbuild)
     endif()
 endif()
 
+# The boot and title pictures: logos and title backgrounds painted from their layered source
+# by morvessa-picturebuild (the logo package and four textures of the UI package).
+if(TARGET morvessa-picturebuild)
+    set(picture_source ${CMAKE_SOURCE_DIR}/assets/pictures/boot_and_title.json)
+    set(picture_fonts serif=/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf
+                      serif-bold=/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf
+                      sans=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+                      sans-bold=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+    set(picture_args "")
+    set(picture_font_files "")
+    foreach(font ${picture_fonts})
+        list(APPEND picture_args --font ${font})
+        string(REGEX REPLACE "^[^=]*=" "" font_file ${font})
+        list(APPEND picture_font_files ${font_file})
+    endforeach()
+    set(picture_outputs "")
+    foreach(f logo.package/logo_kestrune.dds logo.package/logo_brimlark.dds
+              logo.package/logo_tolvane.dds ui.package/ui_u_bg0.dds ui.package/ui_l_bg0.dds
+              ui.package/ui_logo.dds ui.package/ui_u_bg0_sub.dds)
+        list(APPEND picture_outputs ${MORVESSA_DEMO_GENERATED}/002/${f})
+    endforeach()
+    add_custom_command(OUTPUT ${picture_outputs}
+        COMMAND $<TARGET_FILE:morvessa-picturebuild> ${picture_source} ${MORVESSA_DEMO_GENERATED}
+                ${picture_args}
+        DEPENDS morvessa-picturebuild ${picture_source} ${picture_font_files}
+        COMMENT "Painting the demo logos and title pictures")
+    list(APPEND demo_generated_files ${picture_outputs})
+endif()
+
 # Sprite projects: assets/sprites/<project>.json is baked into <project>.ssbp (resource/004)
 # and its painted cell map <project>.dds, which joins the texture package named beside the
 # project (resource/002). The post effect's noise and vignette join the common package.

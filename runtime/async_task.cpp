@@ -6,6 +6,7 @@
 namespace {
 
 CThreadTaskBase* g_service = nullptr;
+std::atomic<bool> g_passGateOn{false};
 
 void SleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -117,6 +118,15 @@ void CThreadTaskBase::Run(uintptr_t self) {
         service->idle_.store(true, std::memory_order_release);
         return;
     }
+    std::unique_lock<std::mutex> gate;
+    if (g_passGateOn.load(std::memory_order_acquire) &&
+        !service->draining_.load(std::memory_order_acquire)) {
+        gate = std::unique_lock<std::mutex>(PassGate(), std::try_to_lock);
+        if (!gate.owns_lock()) {
+            service->idle_.store(true, std::memory_order_release);
+            return;
+        }
+    }
     for (uint32_t i = 0; i < service->slotCount_; ++i) {
         if (service->stop_.load(std::memory_order_acquire)) {
             break;
@@ -138,8 +148,10 @@ bool CThreadTaskBase::Finalize(std::chrono::milliseconds limit) {
     const Clock::time_point deadline = limited ? Clock::now() + limit : Clock::time_point::max();
     // A task that never returns would otherwise hold the caller (the shutdown) for ever.
     const auto overdue = [&] { return limited && Clock::now() >= deadline; };
+    draining_.store(true, std::memory_order_release);
     while (HasPendingTasks()) {
         if (overdue()) {
+            draining_.store(false, std::memory_order_release);
             return false;
         }
         SleepMs(2);
@@ -148,6 +160,7 @@ bool CThreadTaskBase::Finalize(std::chrono::milliseconds limit) {
     while (!idle_.load(std::memory_order_acquire)) {
         if (overdue()) {
             stop_.store(false, std::memory_order_release);
+            draining_.store(false, std::memory_order_release);
             return false;
         }
         SleepMs(2);
@@ -162,7 +175,17 @@ bool CThreadTaskBase::Finalize(std::chrono::milliseconds limit) {
     slotCount_ = 0;
     initialized_ = false;
     stop_.store(false);
+    draining_.store(false);
     return true;
+}
+
+std::mutex& CThreadTaskBase::PassGate() {
+    static std::mutex gate;
+    return gate;
+}
+
+void CThreadTaskBase::SetPassGateOn(bool on) {
+    g_passGateOn.store(on, std::memory_order_release);
 }
 
 bool CAsynTask::Initialize() {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <type_traits>
 
 #include "runtime/thread.h"
@@ -57,6 +58,15 @@ public:
     // Fills the first free slot; false when there are no slots or all are taken.
     bool PostWords(ThreadFunction function, uint32_t count, const uintptr_t* args);
 
+    // The pass gate: while it is on, the worker takes the gate's lock around each pass, and a
+    // pass that finds the lock held is skipped. A headless run holds the lock while a frame
+    // runs, so that what a frame queues runs between that frame and the next, at the same
+    // point of the schedule on every run. The lock lives as long as the process, so a pass
+    // that saw the gate on just before it went off still finds it. Finalize passes the gate
+    // by: the shutdown drains the worker whoever holds the lock.
+    static std::mutex& PassGate();
+    static void SetPassGateOn(bool on);
+
     bool IsInitialized() const { return initialized_; }
     bool HasFinishedPass() const { return idle_.load(std::memory_order_acquire); }
     CThreadLoop* GetWorker() const { return worker_; }
@@ -71,6 +81,7 @@ private:
     bool initialized_ = false;
     std::atomic<bool> stop_{false};
     std::atomic<bool> idle_{false};
+    std::atomic<bool> draining_{false};
 };
 
 namespace asyn_task_detail {

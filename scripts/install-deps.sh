@@ -12,7 +12,7 @@ packages=(
     libfreetype-dev fonts-dejavu-core fonts-ipafont-gothic
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     nlohmann-json3-dev
-    xvfb xauth x11-utils xdotool
+    xvfb xauth x11-utils x11-apps xdotool
 )
 
 missing=()

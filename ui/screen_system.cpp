@@ -146,6 +146,17 @@ void ScreenSystem::DisposeDeferred() {
     }
 }
 
+std::vector<ScreenBase*> ScreenSystem::GetActiveScreens() const {
+    std::vector<ScreenBase*> screens;
+    for (ScreenBase* screen = activeHead_; screen != nullptr; screen = screen->next_) {
+        screens.push_back(screen);
+        if (screen == activeTail_) {
+            break;
+        }
+    }
+    return screens;
+}
+
 int32_t ScreenSystem::GetDeferredCount() const {
     int32_t n = 0;
     for (const ScreenBase* screen = deferredHead_; screen != nullptr; screen = screen->next_) {

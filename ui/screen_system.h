@@ -4,6 +4,7 @@
 #include <memory>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "render/shape.h"
 #include "render/text_sprite_list.h"
@@ -50,6 +51,8 @@ public:
     ScreenBase* GetTop() const { return activeTail_; }
     ScreenBase* GetActiveHead() const { return activeHead_; }
     ScreenBase* GetPendingHead() const { return pendingHead_; }
+    // The active screens from the head to the top (state reports and tests).
+    std::vector<ScreenBase*> GetActiveScreens() const;
     // The result of the most recently removed screen.
     int32_t GetLastResult() const { return lastResult_; }
     // +1 every update; screens blink things with it.

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/clock.h"
+#include "platform/services.h"
 #include "runtime/file_base.h"
 #include "runtime/memory.h"
 
@@ -29,6 +31,9 @@ std::u16string SaveFolder::PathOf(std::u16string_view name) const {
 }
 
 int32_t SaveFolder::Write(std::u16string_view name, const void* data, uint32_t size) const {
+    if (savingDisabled_) {
+        return kFileResultWriteProtected;
+    }
     const std::u16string path = PathOf(name);
     TlFileWriter writer;
     writer.SetFileSystem(fileSystem_);
@@ -68,6 +73,12 @@ int32_t SaveFolder::Read(std::u16string_view name, uint8_t* out, uint32_t size) 
 }
 
 bool SaveFolder::Delete(TlFileSystem& files, std::u16string_view name, int32_t* result) const {
+    if (savingDisabled_) {
+        if (result != nullptr) {
+            *result = kFileResultWriteProtected;
+        }
+        return false;
+    }
     const std::u16string path = PathOf(name);
     files.BeginDelete(path.c_str());
     int step;
@@ -83,9 +94,14 @@ bool SaveFolder::Delete(TlFileSystem& files, std::u16string_view name, int32_t* 
 }
 
 void SaveFolder::Pause() const {
+    // Without a sleeper of its own the pause is the platform clock's: real time in the game,
+    // the fake clock's in a headless run, where it costs no wall time.
+    platform::Clock* clock = sleeper_ ? nullptr : platform::Current().clock;
     for (uint32_t i = 0; i < kPauseSteps; ++i) {
         if (sleeper_) {
             sleeper_(kPauseStepMs);
+        } else if (clock != nullptr) {
+            clock->SleepMs(kPauseStepMs);
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(kPauseStepMs));
         }

@@ -4,7 +4,8 @@
 // the durable writer (runtime/durable_file.h) and read through a file object; a "<name>.tmp"
 // beside a file is a version that never became the file and is never read. After every save
 // write and every successful save read the worker pauses 300 times 2 ms, as the save screens
-// expect; the pause goes through a sleeper that tests replace.
+// expect; the pause goes through a sleeper that tests replace, else through the platform
+// clock.
 
 #include <cstdint>
 #include <functional>
@@ -24,7 +25,7 @@ public:
     // "data" in the working folder, the host's calls, real sleeps.
     SaveFolder();
     // A folder path (UTF-16, "/" or "\" between folders); a null file system is the host's,
-    // an empty sleeper sleeps for real.
+    // an empty sleeper sleeps on the platform clock (for real without one).
     explicit SaveFolder(std::u16string folder, DurableFileSystem* fileSystem = nullptr,
                         Sleeper sleeper = {});
 
@@ -44,10 +45,16 @@ public:
     // 300 sleeps of 2 ms.
     void Pause() const;
 
+    // A folder that could not be made: every write and delete is refused at once with 7
+    // (write-protected) and touches nothing; reads go on.
+    void DisableSaving() { savingDisabled_ = true; }
+    bool IsSavingEnabled() const { return !savingDisabled_; }
+
     DurableFileSystem* GetFileSystem() const { return fileSystem_; }
 
 private:
     std::u16string folder_;
     DurableFileSystem* fileSystem_ = nullptr;
     Sleeper sleeper_;
+    bool savingDisabled_ = false;
 };

@@ -4,7 +4,15 @@
 
 namespace platform::headless {
 
+bool HeadlessClock::MovesOnThisThread() const {
+    const std::thread::id bound = timing_thread_.load();
+    return bound == std::thread::id() || bound == std::this_thread::get_id();
+}
+
 int64_t HeadlessClock::Counter() {
+    if (!MovesOnThisThread()) {
+        return counter_.load();
+    }
     return counter_.fetch_add(read_step_.load());
 }
 
@@ -17,8 +25,12 @@ bool HeadlessClock::Frequency(int64_t& counts_per_second) {
 }
 
 void HeadlessClock::SleepMs(uint32_t milliseconds) {
-    counter_.fetch_add(static_cast<int64_t>(milliseconds) * frequency_.load() / 1000);
-    slept_ms_.fetch_add(milliseconds);
+    if (MovesOnThisThread()) {
+        counter_.fetch_add(static_cast<int64_t>(milliseconds) * frequency_.load() / 1000);
+        slept_ms_.fetch_add(milliseconds);
+    } else {
+        background_slept_ms_.fetch_add(milliseconds);
+    }
     // Lets other threads run, as a real sleep would, without waiting for real time.
     std::this_thread::yield();
 }

@@ -20,6 +20,8 @@
 #include "runtime/loader_queue.h"
 #include "runtime/thread.h"
 #include "tests/support/temp_dir.h"
+#include "ui/screen_base.h"
+#include "ui/screen_system.h"
 
 namespace {
 
@@ -91,8 +93,8 @@ TEST(GameSystemSteps, EveryListHoldsItsStepsInOrder) {
           "StartTaskWorkerStep"}},
         {"start of the game",
          StartGameSteps(),
-         {"SeedRandomFromClockStep", "ResetRenderContextStep", "InitializeScreenSystemStep",
-          "PushInitializeScreenStep", "LoadTextTableStep"}},
+         {"SeedRandomFromClockStep", "ResetRenderContextStep", "CreateSaveDataStep",
+          "InitializeScreenSystemStep", "PushInitializeScreenStep", "LoadTextTableStep"}},
         {"frame tick",
          UpdateGameSystemSteps(),
          {"CheckGraphicActiveStep", "ReleaseInputWithoutFocusStep",
@@ -286,6 +288,10 @@ TEST_F(GameRunTest, StartUpFailsWhenTheTaskWorkerCannotStart) {
     }
     FinalizeGameSystem();
     EXPECT_EQ(g_Achievements, nullptr);
+    // The boot screen is still pending: no frame ran. A program starts the game once, and the
+    // second start below would drop it from the screen system's lists.
+    ASSERT_NE(GetScreenSystem().GetPendingHead(), nullptr);
+    delete GetScreenSystem().GetPendingHead();
     // The program's own list still starts the worker.
     EXPECT_TRUE(InitializeGameSystem(0, 960.0f, 544.0f));
     EXPECT_NE(CAsynTask::Get(), nullptr);

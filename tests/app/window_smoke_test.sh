@@ -4,7 +4,8 @@
 # 1920 x 1080 desktop, a second copy must end at once, and the first must keep running until
 # it is stopped. Real key events typed with xdotool then switch it: a fast Alt+Return (every
 # key down and up within a millisecond) goes to full screen and the next one back to the
-# window.
+# window. The game boots through the logos to the title, which screenshots of the window (xwd)
+# must show, and Return there must start a new game.
 set -euo pipefail
 game="$1"
 demo="$2"
@@ -15,6 +16,7 @@ cp -r "$demo/resource" "$work/game/"
 export XDG_RUNTIME_DIR="$work/run"
 export GAME="$game"
 export LOG="$work/game.log"
+export SHOT="$work/shot.xwd"
 cd "$work/game"
 
 exec "$(dirname "$0")/../support/run_under_xvfb.sh" bash -c '
@@ -66,10 +68,53 @@ switch_to 1920x1080
 switch_to 960x544
 xwininfo -id "$id" | grep -q "Map State: IsViewable" || fail "the window is gone after the switches"
 
+# The colour "R G B" of client pixel ($1, $2) in a fresh screenshot of the window. An xwd
+# file is a header of big-endian words (its size first, the width at 16, the height at 20,
+# the byte order at 28, the bits per pixel at 44, the bytes per line at 48, the colour count
+# at 76), the window name, 12 bytes per colour, then the rows of pixels.
+pixel() {
+    xwd -silent -id "$id" -out "$SHOT" 2>/dev/null || return 1
+    word() { od -An -tu4 --endian=big -j "$1" -N4 "$SHOT" | tr -d " "; }
+    local header bpl bpp colours order at
+    header="$(word 0)"; bpp="$(word 44)"; bpl="$(word 48)"; colours="$(word 76)"
+    order="$(word 28)"
+    [ "$bpp" = 32 ] || return 1
+    at=$((header + colours * 12 + $2 * bpl + $1 * 4))
+    set -- $(od -An -tu1 -j "$at" -N4 "$SHOT")
+    # LSBFirst (0): blue, green, red, pad; MSBFirst: pad, red, green, blue.
+    if [ "$order" = 0 ]; then echo "$3 $2 $1"; else echo "$2 $3 $4"; fi
+}
+# Waits (at most $1 tenths of a second) until the pixel at ($2, $3) passes the test "$4",
+# which reads r, g and b.
+wait_for_pixel() {
+    local r g b
+    for _ in $(seq "$1"); do
+        if read -r r g b < <(pixel "$2" "$3") && eval "$4"; then
+            return 0
+        fi
+        kill -0 "$pid" 2>/dev/null || fail "the game ended while waiting for the picture"
+        sleep 0.1
+    done
+    return 1
+}
+# In the 960 x 544 window the two screens stand 453 pixels wide in the middle; the title
+# moon is at upper-screen unit (92, 52), and the stand-in of the in-game screen is a flat
+# (28, 34, 44).
+wait_for_pixel 400 357 58 "[ \$((r + g + b)) -gt 600 ]" ||
+    fail "the title never showed (pixel $(pixel 357 58))"
+# Past the title fade-in, then Return held as a hand holds it: the keyboard is read as a
+# state once a frame, so a press must outlast one.
+sleep 2
+xdotool keydown Return
+sleep 0.2
+xdotool keyup Return
+wait_for_pixel 100 480 136 "[ \$r -eq 28 ] && [ \$g -eq 34 ] && [ \$b -eq 44 ]" ||
+    fail "Return on the title did not start a new game (pixel $(pixel 480 136))"
+
 sleep 2
 kill -0 "$pid" 2>/dev/null || fail "the game stopped by itself"
 kill "$pid"
 wait "$pid" 2>/dev/null
-echo "window ${width}x${height} titled Morvessa; second copy ended; Alt+Return to full screen and back"
+echo "window ${width}x${height} titled Morvessa; second copy ended; Alt+Return to full screen and back; title drawn, Return started a new game"
 exit 0
 '

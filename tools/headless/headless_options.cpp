@@ -186,6 +186,11 @@ const std::vector<OptionRow>& Rows() {
              o.print_state = true;
              return true;
          }},
+        {"--state-trace", "FILE", "writes the game-flow state rows at the end of every frame",
+         [](std::string_view v, HeadlessOptions& o) {
+             o.state_trace = std::filesystem::path(v);
+             return !v.empty();
+         }},
         {"--debug", "", "the game's debug switch: F12 opens the debug page (see README)",
          [](std::string_view, HeadlessOptions& o) {
              o.debug = true;

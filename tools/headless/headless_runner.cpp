@@ -9,6 +9,7 @@
 #include "platform/headless/headless_services.h"
 #include "tools/headless/audio_capture.h"
 #include "tools/headless/frame_capture.h"
+#include "tools/headless/frame_schedule.h"
 #include "tools/headless/input_timeline.h"
 #include "tools/headless/message_box_cue.h"
 #include "tools/headless/sound_cues.h"
@@ -76,7 +77,8 @@ private:
     std::string error_;
 };
 
-// Counts the frames, hands them to the extensions and closes the program after the last.
+// Counts the frames, lets the worker run what each frame queued, hands the frames to the
+// extensions and closes the program after the last.
 class RunObserver final : public FrameObserver {
 public:
     RunObserver(int64_t frames, platform::headless::HeadlessWindow& window,
@@ -88,23 +90,42 @@ public:
         if (drawn) {
             ++summary_.frames_drawn;
         }
+        // First, so that every extension sees the frame with its loads done.
+        if (!closing_ && !schedule_.RunQueuedWork(frame, frame + 1 >= frames_, work_error_)) {
+            // Past this point the run would no longer repeat: it ends here.
+            schedule_.RunQueuedWork(frame, true, work_error_);
+            Close();
+            return;
+        }
         for (auto& extension : extensions_) {
             extension->FrameEnded(frame, drawn);
         }
-        if (frame + 1 >= frames_ && !closing_) {
-            closing_ = true;
-            window_.SetYesNoAnswer(true);
-            platform::Event close;
-            close.type = platform::EventType::CloseRequest;
-            window_.QueueEvent(close);
+        if (frame + 1 >= frames_) {
+            Close();
         }
     }
 
+    // Why the run ended early; empty when it did not.
+    const std::string& work_error() const { return work_error_; }
+
 private:
+    void Close() {
+        if (closing_) {
+            return;
+        }
+        closing_ = true;
+        window_.SetYesNoAnswer(true);
+        platform::Event close;
+        close.type = platform::EventType::CloseRequest;
+        window_.QueueEvent(close);
+    }
+
     int64_t frames_;
     platform::headless::HeadlessWindow& window_;
     std::vector<std::unique_ptr<RunExtension>>& extensions_;
     RunSummary& summary_;
+    FrameSchedule schedule_;
+    std::string work_error_;
     bool closing_ = false;
 };
 
@@ -149,6 +170,9 @@ std::vector<std::unique_ptr<RunExtension>> MakeExtensions(const HeadlessOptions&
     if (auto state = MakeStateReportRun(options, std::cout)) {
         extensions.push_back(std::move(state));
     }
+    if (auto trace = MakeStateTraceRun(options)) {
+        extensions.push_back(std::move(trace));
+    }
     if (auto cues = MakeSoundCueRun(options)) {
         extensions.push_back(std::move(cues));
     }
@@ -186,9 +210,15 @@ RunSummary RunHeadless(const HeadlessOptions& options) {
         return summary;
     }
     services.Install();
+    // The frames are timed on this thread alone: the worker's sleeps must not move them.
+    services.clock().BindToCurrentThread();
 
     RunObserver observer(options.frames, services.window(), extensions, summary);
     RunGame(&observer, GameOptions{.debug = options.debug});
+    if (!observer.work_error().empty()) {
+        summary.error = observer.work_error();
+        return summary;
+    }
 
     for (auto& extension : extensions) {
         if (!extension->Finish(summary.error)) {

@@ -1,10 +1,6 @@
 #include "tools/headless/message_box_cue.h"
 
-#include <chrono>
-#include <thread>
-
 #include "render/render_context.h"
-#include "runtime/loader_queue.h"
 #include "ui/message_box_screen.h"
 #include "ui/screen_load_finish_loader.h"
 #include "ui/screen_system.h"
@@ -77,8 +73,9 @@ class MessageBoxCueRun final : public RunExtension {
 public:
     explicit MessageBoxCueRun(const MessageBoxCue& cue) : cue_(cue) {}
 
+    // The kit's loads run between the frames (tools/headless/frame_schedule.h), so the box
+    // opens at the same frame on every run.
     void FrameEnded(int64_t frame, bool) override {
-        WaitForLoads();
         if (frame + 1 == cue_.frame) {
             GetScreenSystem().PushScreen(new MessageBoxHost(cue_.mode, cue_.text));
             pushed_ = true;
@@ -94,16 +91,6 @@ public:
     }
 
 private:
-    // The kit's loads run on the task worker; a headless run plays its frames faster than
-    // real time would let them finish, so each frame waits for the queue to run empty, and
-    // the box opens at the same frame on every run.
-    static void WaitForLoads() {
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!GetLoaderQueue().IsEmpty() && std::chrono::steady_clock::now() < give_up) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-
     MessageBoxCue cue_;
     bool pushed_ = false;
 };

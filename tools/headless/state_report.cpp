@@ -1,13 +1,29 @@
 #include "tools/headless/state_report.h"
 
+#include <cxxabi.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <typeinfo>
 #include <vector>
 
+#include "game/area_map/area_map.h"
+#include "menus/boot/initialize_screen.h"
+#include "menus/save_data/common_data.h"
+#include "menus/stand_in_screen.h"
+#include "menus/title/title_screen.h"
 #include "platform/clock.h"
 #include "platform/services.h"
 #include "render/graphic.h"
+#include "render/render_context.h"
+#include "runtime/loader_queue.h"
 #include "runtime/random.h"
 #include "tools/headless/message_box_cue.h"
+#include "ui/screen_system.h"
+#include "ui/widgets/select_list_item.h"
 
 namespace headless {
 
@@ -54,13 +70,130 @@ std::string ClockLocalTime() {
     return text;
 }
 
+// The first active screen of type T, or null.
+template <typename T>
+T* FindScreen() {
+    for (ScreenBase* screen : GetScreenSystem().GetActiveScreens()) {
+        if (auto* found = dynamic_cast<T*>(screen)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+std::string ScreenTop() {
+    const ScreenBase* top = GetScreenSystem().GetTop();
+    return top != nullptr ? ScreenName(top) : "none";
+}
+
+std::string ScreenStack() {
+    std::string names;
+    for (const ScreenBase* screen : GetScreenSystem().GetActiveScreens()) {
+        names += (names.empty() ? "" : ",") + ScreenName(screen);
+    }
+    return names.empty() ? "none" : names;
+}
+
+std::string ScreenLayout() {
+    const RenderContext* context = GetScreenSystem().GetRenderContext();
+    return context == nullptr ? "none" : context->twoScreen != 0 ? "two" : "one";
+}
+
+std::string BootState() {
+    const InitializeScreen* boot = FindScreen<InitializeScreen>();
+    return boot != nullptr ? std::to_string(boot->GetState()) : "none";
+}
+
+// "index:frame" of the logo being shown.
+std::string BootLogo() {
+    const InitializeScreen* boot = FindScreen<InitializeScreen>();
+    return boot != nullptr
+               ? std::to_string(boot->LogoIndex()) + ":" + std::to_string(boot->LogoFrame())
+               : "none";
+}
+
+std::string TitleRows() {
+    TitleScreen* title = FindScreen<TitleScreen>();
+    if (title == nullptr) {
+        return "none";
+    }
+    std::string rows;
+    for (const SelectListItem* item = title->Menu().Head(); item != nullptr; item = item->next) {
+        rows += (rows.empty() ? "" : ",") + std::to_string(item->result);
+    }
+    return rows;
+}
+
+std::string TitleSelection() {
+    const TitleScreen* title = FindScreen<TitleScreen>();
+    return title != nullptr ? std::to_string(title->Selection()) : "none";
+}
+
+std::string TitleFade() {
+    const TitleScreen* title = FindScreen<TitleScreen>();
+    if (title == nullptr) {
+        return "none";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", static_cast<double>(title->Fade()));
+    return text;
+}
+
+std::string TitleChosen() {
+    const TitleScreen* title = FindScreen<TitleScreen>();
+    return title != nullptr ? std::to_string(title->Chosen()) : "none";
+}
+
+// How many of the six area maps hold a model.
+std::string AreaMapsLoaded() {
+    const AreaMap* maps = GetScreenSystem().GetAreaMap();
+    if (maps == nullptr) {
+        return "none";
+    }
+    int loaded = 0;
+    for (int32_t map = 0; map < AreaMap::kMapCount; ++map) {
+        const ModelData* model = maps->Model(map);
+        loaded += model != nullptr && model->meshCount > 0 ? 1 : 0;
+    }
+    return std::to_string(loaded);
+}
+
+std::string SaveFolderState() {
+    const CommonData* data = GetScreenSystem().GetSaveData();
+    if (data == nullptr) {
+        return "none";
+    }
+    return data->GetFolder().IsSavingEnabled() ? "enabled" : "disabled";
+}
+
+std::string LoaderQueueState() {
+    return GetLoaderQueue().IsEmpty() ? "empty" : "busy";
+}
+
+std::string LoaderLastResult() {
+    return std::to_string(GetLoaderQueue().GetLastResult());
+}
+
 constexpr StateQuery kQueries[] = {
     {"graphic.ready", GraphicReady},
     {"graphic.programs", GraphicProgramCount},
     {"graphic.program_ids", GraphicProgramIds},
     {"random.next", RandomNext},
     {"clock.local_time", ClockLocalTime},
-    {"ui.message_box_answer", MessageBoxAnswerState},
+    {"ui.message_box_answer", MessageBoxAnswerState, true},
+    {"screen.top", ScreenTop, true},
+    {"screen.stack", ScreenStack, true},
+    {"screen.layout", ScreenLayout, true},
+    {"boot.state", BootState, true},
+    {"boot.logo", BootLogo, true},
+    {"title.rows", TitleRows, true},
+    {"title.selection", TitleSelection, true},
+    {"title.fade", TitleFade, true},
+    {"title.chosen", TitleChosen, true},
+    {"save.folder", SaveFolderState, true},
+    {"areamap.loaded", AreaMapsLoaded, true},
+    {"loader.queue", LoaderQueueState, true},
+    {"loader.last_result", LoaderLastResult, true},
     // ---- Queries of further subsystems: one row each, here. ----
 };
 
@@ -93,7 +226,70 @@ private:
     std::vector<std::string> lines_;
 };
 
+class StateTraceRun final : public RunExtension {
+public:
+    explicit StateTraceRun(std::filesystem::path path) : path_(std::move(path)) {}
+
+    // Opened before the game enters its working folder: the path is the caller's.
+    bool Start(platform::headless::HeadlessServices&, std::string& error) override {
+        out_.open(path_, std::ios::trunc);
+        if (!out_) {
+            error = "cannot write " + path_.string();
+            return false;
+        }
+        return true;
+    }
+
+    void FrameEnded(int64_t frame, bool) override {
+        out_ << "frame=" << frame;
+        for (const StateQuery& query : kQueries) {
+            if (query.traced) {
+                // One field per row: a value keeps no space.
+                std::string value = query.read();
+                std::replace(value.begin(), value.end(), ' ', '_');
+                out_ << ' ' << query.name << '=' << value;
+            }
+        }
+        out_ << '\n';
+    }
+
+    bool Finish(std::string& error) override {
+        out_.close();
+        if (!out_) {
+            error = "cannot finish " + path_.string();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    std::filesystem::path path_;
+    std::ofstream out_;
+};
+
 }  // namespace
+
+std::string ScreenName(const ScreenBase* screen) {
+    if (screen == nullptr) {
+        return "none";
+    }
+    const char* mangled = typeid(*screen).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    std::string name = status == 0 && demangled ? demangled.get() : mangled;
+    if (const auto* stand_in = dynamic_cast<const StandInScreen*>(screen)) {
+        name += "(" + stand_in->Name() + ")";
+    }
+    return name;
+}
+
+std::unique_ptr<RunExtension> MakeStateTraceRun(const HeadlessOptions& options) {
+    if (options.state_trace.empty()) {
+        return nullptr;
+    }
+    return std::make_unique<StateTraceRun>(std::filesystem::absolute(options.state_trace));
+}
 
 std::unique_ptr<RunExtension> MakeStateReportRun(const HeadlessOptions& options,
                                                  std::ostream& out) {
