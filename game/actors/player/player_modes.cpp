@@ -422,15 +422,17 @@ void PlayerObject::StepDown() {
 void PlayerObject::StepSwarm() {
     if (swarmCountdown_ > 0)
         --swarmCountdown_;
+    const bool over = swarmCountdown_ < 1;
     // Once the countdown has run out the struggle ends; asked for again while a script
     // animation kept the first request from being written.
-    if (swarmCountdown_ < 1 && animeIndex_ != 83 && queuedIndex_ != 83 &&
-        !player_anim::IsIdle(animeIndex_)) {
+    if (over && animeIndex_ != 83 && queuedIndex_ != 83 && !player_anim::IsIdle(animeIndex_))
         Queue(83);
-    }
     velocity_ = Scale(facingVector_, -0.2f);
     MoveWithCollision();
-    if (player_anim::IsIdle(animeIndex_))
+    // The swarm ends back at idle after its countdown: a player caught standing idle is
+    // still in the idle animation when the swarm starts, and leaving on that would let the
+    // queued struggle play later in the free mode, where nothing ends its loop.
+    if (over && player_anim::IsIdle(animeIndex_))
         mode_ = kModeFree;
 }
 
