@@ -68,7 +68,8 @@ void FakeThrownItem::Reset() {
     look = itemNumber = 0;
     launched = false;
     holds = 0;
-    flight = {};
+    flight = launchedWith = {};
+    releasedAt = {0.0f, 0.0f, 0.0f};
     updates = 0;
 }
 
@@ -86,7 +87,8 @@ void FakeThrownItem::Hold(const Vector3& at) {
 }
 
 void FakeThrownItem::Launch(const ThrownItemFlight& value) {
-    flight = value;
+    flight = launchedWith = value;
+    releasedAt = position;
     launched = true;
 }
 

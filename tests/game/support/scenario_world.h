@@ -92,7 +92,10 @@ public:
     int32_t itemNumber = 0;
     bool launched = false;
     int32_t holds = 0;
+    // The flight as it goes on, and as the player launched it from where.
     ThrownItemFlight flight;
+    ThrownItemFlight launchedWith;
+    Vector3 releasedAt{0.0f, 0.0f, 0.0f};
     int32_t updates = 0;
 };
 
