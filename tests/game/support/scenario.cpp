@@ -11,6 +11,8 @@ Scenario::Scenario(ScenarioOptions options)
     random.Seed(kSeed);
     sounds.frame = &frame;
     SetPaths(field, BuildPaths(options.paths, options.chainPaths));
+    // The in-game screen's footstep sound until a script sets another.
+    field.SetFootstepKind(kFootstepSound);
     drawList.InitPool();
     drawList.SetUseLock(false);
     objects.InitPools();

@@ -24,6 +24,7 @@
 namespace scenario {
 
 inline constexpr uint32_t kSeed = 20240611u;
+inline constexpr int32_t kFootstepSound = 36;
 
 // A floor from x = -200 to x = 200 at height 0 along z = 0.
 std::vector<PathSpec> FlatFloor();
