@@ -40,28 +40,60 @@ InputTimeline::InputTimeline() : config(DefaultKeyConfig()) {
 }
 
 InputTimeline::InputTimeline(std::vector<InputRow> rows) : InputTimeline() {
-    rows_ = std::move(rows);
+    for (const InputRow& row : rows)
+        rows_.push_back(Parse(row));
 }
 
 void InputTimeline::Append(int32_t frames, const std::string& held) {
-    rows_.push_back({frames, held});
+    rows_.push_back(Parse({frames, held}));
 }
 
 int32_t InputTimeline::Length() const {
     int32_t total = 0;
-    for (const InputRow& row : rows_)
+    for (const ParsedRow& row : rows_)
         total += row.frames;
     return total;
 }
 
-const InputRow* InputTimeline::RowAt(int32_t frame) const {
-    int32_t start = 0;
-    for (const InputRow& row : rows_) {
-        if (frame < start + row.frames)
-            return &row;
-        start += row.frames;
+InputTimeline::ParsedRow InputTimeline::Parse(const InputRow& row) {
+    ParsedRow parsed;
+    parsed.frames = row.frames;
+    std::istringstream words(row.held);
+    std::string word;
+    while (words >> word) {
+        if (word.rfind("sx=", 0) == 0) {
+            parsed.stickX = std::stof(word.substr(3));
+            continue;
+        }
+        if (word.rfind("sy=", 0) == 0) {
+            parsed.stickY = std::stof(word.substr(3));
+            continue;
+        }
+        bool known = false;
+        for (const Name& name : kNames) {
+            if (word != name.name)
+                continue;
+            known = true;
+            if (name.key != 0)
+                parsed.keys.push_back(uint8_t(name.key));
+            parsed.padBits |= name.padBits;
+        }
+        if (!known)
+            throw std::invalid_argument("unknown input name: " + word);
     }
-    return nullptr;
+    return parsed;
+}
+
+const InputTimeline::ParsedRow* InputTimeline::RowAt(int32_t frame) {
+    if (frame < cursorStart_) {
+        cursor_ = 0;
+        cursorStart_ = 0;
+    }
+    while (cursor_ < rows_.size() && frame >= cursorStart_ + rows_[cursor_].frames) {
+        cursorStart_ += rows_[cursor_].frames;
+        ++cursor_;
+    }
+    return cursor_ < rows_.size() ? &rows_[cursor_] : nullptr;
 }
 
 PlayerInputFrame InputTimeline::Next() {
@@ -69,30 +101,12 @@ PlayerInputFrame InputTimeline::Next() {
     uint32_t bits = 0;
     float stickX = 0.0f;
     float stickY = 0.0f;
-    if (const InputRow* row = RowAt(frame_)) {
-        std::istringstream words(row->held);
-        std::string word;
-        while (words >> word) {
-            if (word.rfind("sx=", 0) == 0) {
-                stickX = std::stof(word.substr(3));
-                continue;
-            }
-            if (word.rfind("sy=", 0) == 0) {
-                stickY = std::stof(word.substr(3));
-                continue;
-            }
-            bool known = false;
-            for (const Name& name : kNames) {
-                if (word != name.name)
-                    continue;
-                known = true;
-                if (name.key != 0)
-                    raw[size_t(name.key)] = 0x80;
-                bits |= name.padBits;
-            }
-            if (!known)
-                throw std::invalid_argument("unknown input name: " + word);
-        }
+    if (const ParsedRow* row = RowAt(frame_)) {
+        for (uint8_t key : row->keys)
+            raw[key] = 0x80;
+        bits = row->padBits;
+        stickX = row->stickX;
+        stickY = row->stickY;
     }
     keys.Update(raw);
     pad.UpdateButtons(bits);

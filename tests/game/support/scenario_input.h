@@ -43,9 +43,21 @@ public:
     int32_t option = 0;
 
 private:
-    const InputRow* RowAt(int32_t frame) const;
+    // A row as the trackers take it, parsed once.
+    struct ParsedRow {
+        int32_t frames = 0;
+        std::vector<uint8_t> keys;
+        uint32_t padBits = 0;
+        float stickX = 0.0f;
+        float stickY = 0.0f;
+    };
+    static ParsedRow Parse(const InputRow& row);
+    const ParsedRow* RowAt(int32_t frame);
 
-    std::vector<InputRow> rows_;
+    std::vector<ParsedRow> rows_;
+    // The row the last look-up found and its first frame (frames are read in order).
+    size_t cursor_ = 0;
+    int32_t cursorStart_ = 0;
     int32_t frame_ = 0;
 };
 
