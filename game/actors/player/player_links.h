@@ -149,6 +149,7 @@ struct PlayerInputFrame {
     const KeyboardState* keys = nullptr;
     const PadState* pad = nullptr;
     const PlayerKeyConfig* config = nullptr;
-    // The direction option: 0 arrows, stick and pad buttons; 1 arrows and stick; 2 pad buttons.
+    // The direction option: 0 arrows, stick and pad buttons; 1 arrows and stick; 2 pad
+    // buttons; any other value reads as 0.
     int32_t option = 0;
 };

@@ -369,19 +369,16 @@ void PlayerObject::StepGuard() {
         mode_ = kModeFree;
         PlayAnimeIndex(70);
     }
+    const float fall = velocity_.y;
     if (holdKind_ != PlayerHolder::kKindDog) {
         const Vector3 away{position_.x - h.x, 0.0f, position_.z - h.z};
         if (Length(away) < holder_->GrabRange()) {
-            velocity_.x = 0.0f;
-            velocity_.z = 0.0f;
-            const Vector3 push = Normalized(away);
-            const Vector3 keep = velocity_;
-            velocity_ = {push.x, 0.0f, push.z};
+            // Out of the grip one unit a frame, as a move of its own.
+            velocity_ = Normalized(away);
             MoveWithCollision();
-            velocity_ = keep;
         }
     }
-    velocity_.x = velocity_.z = 0.0f;
+    velocity_ = {0.0f, grounded_ ? 0.0f : fall, 0.0f};
     velocity_.y -= kGravity;
     MoveWithCollision();
 }

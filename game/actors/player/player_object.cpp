@@ -260,8 +260,10 @@ void PlayerObject::Release(bool playIdle) {
 
 void PlayerObject::ReadDirections(const PlayerInputFrame& input, bool withMoveVector) {
     const InputView in = ViewOf(input);
-    const bool arrowsAndStick = input.option == 0 || input.option == 1;
-    const bool padButtons = input.option == 0 || input.option == 2;
+    // An option outside 0..2 reads as 0, as the settings file reader cleans it.
+    const int32_t option = input.option >= 0 && input.option <= 2 ? input.option : 0;
+    const bool arrowsAndStick = option == 0 || option == 1;
+    const bool padButtons = option == 0 || option == 2;
     const bool left = arrowsAndStick && KeyHeld(in.keys, kKeyLeft);
     const bool right = arrowsAndStick && KeyHeld(in.keys, kKeyRight);
     const float stickX = arrowsAndStick ? in.pad.publishedLeftX : 0.0f;

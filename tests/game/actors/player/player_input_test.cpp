@@ -27,10 +27,10 @@ TEST(PlayerInput, DirectionSourcesFollowTheOption) {
         int32_t horizontal;
     };
     const Case cases[] = {
-        {0, "Right", 1},    {0, "sx=0.3", 1},   {0, "PadRight", 1}, {1, "Right", 1},
-        {1, "sx=0.3", 1},   {1, "PadRight", 0}, {2, "Right", 0},    {2, "sx=0.3", 0},
-        {2, "PadRight", 1}, {0, "Left", -1},    {1, "sx=-0.3", -1}, {2, "PadLeft", -1},
-        {3, "Right", 0},    {3, "PadRight", 0},
+        {0, "Right", 1},    {0, "sx=0.3", 1},    {0, "PadRight", 1}, {1, "Right", 1},
+        {1, "sx=0.3", 1},   {1, "PadRight", 0},  {2, "Right", 0},    {2, "sx=0.3", 0},
+        {2, "PadRight", 1}, {0, "Left", -1},     {1, "sx=-0.3", -1}, {2, "PadLeft", -1},
+        {3, "Right", 1},    {-1, "PadRight", 1},
     };
     for (const Case& c : cases) {
         Scenario s(StillCamera());
