@@ -5,9 +5,11 @@
 #include "platform/window_system.h"
 #include "render/graphic.h"
 #include "runtime/achievements.h"
+#include "runtime/input_state.h"
 #include "ui/screen_system.h"
 
-App::App(const WindowSettings& settings) : CApplication(settings) {}
+App::App(const WindowSettings& settings, const GameOptions& options)
+    : CApplication(settings), debugPage_(options.debug) {}
 
 bool App::Initialize() {
     // The process locale is left as it is: text in the game's own code page is converted
@@ -22,6 +24,9 @@ void App::Finalize() {
 
 void App::Update() {
     UpdateGameSystem();
+    // After the screens' update, which has just read this frame's keys.
+    debugPage_.Update(GetScreenSystem(),
+                      WindowHasFocus && g_keyboardState.IsPressed(kDebugPageKey));
     SteamAPI_RunCallbacks();
 }
 
@@ -43,7 +48,7 @@ void App::ResizeScreen(float width, float height) {
     }
 }
 
-int RunGame(FrameObserver* observer) {
+int RunGame(FrameObserver* observer, const GameOptions& options) {
     if (SteamStartup() != 0) {
         return 0;
     }
@@ -51,7 +56,7 @@ int RunGame(FrameObserver* observer) {
     platform::WindowSystem* system = platform::Current().window;
     const int32_t desktop_width = system != nullptr ? system->DesktopSize().width : 0;
     {
-        App app(MakeGameWindowSettings(desktop_width));
+        App app(MakeGameWindowSettings(desktop_width), options);
         CApplication::SetCurrent(&app);
         app.SetFrameObserver(observer);
         app.Run();

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
+#include "game/area_map/area_map.h"
 #include "render/font_map.h"
 #include "render/graphic.h"
 #include "render/render_context.h"
@@ -271,7 +273,13 @@ void ResetRenderContextStep() {
     GetRenderContext().Reset();
 }
 void InitializeScreenSystemStep() {
-    GetScreenSystem().Init(GetMemoryPool(MemoryPool::Main));
+    ScreenSystem& screens = GetScreenSystem();
+    screens.Init(GetMemoryPool(MemoryPool::Main));
+    // The area maps outlive every screen: the boot screen loads them, the in-game screen and
+    // the item menu use them.
+    if (screens.GetAreaMap() == nullptr) {
+        screens.SetAreaMap(std::make_unique<AreaMap>());
+    }
 }
 void PushInitializeScreenStep() {}
 void LoadTextTableStep() {
@@ -283,7 +291,11 @@ void LoadTextTableStep() {
 void ReleaseCommonUiStep() {
     GetScreenSystem().GetCommonUi().Release();
 }
-void ReleaseAreaMapsStep() {}
+void ReleaseAreaMapsStep() {
+    if (AreaMap* maps = GetScreenSystem().GetAreaMap()) {
+        maps->Release();
+    }
+}
 void ClearTextDrawerStep() {
     GetScreenSystem().GetTextDrawer().Clear();
 }

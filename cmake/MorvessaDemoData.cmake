@@ -32,9 +32,11 @@ if(TARGET morvessa-fontbake AND TARGET morvessa-textcsv AND TARGET morvessa-demo
     add_custom_command(OUTPUT ${MORVESSA_DEMO_GENERATED}/002/font.package/font.dat
         COMMAND ${CMAKE_COMMAND} -E make_directory ${MORVESSA_DEMO_GENERATED}/002/font.package
         COMMAND $<TARGET_FILE:morvessa-fontbake> ${font_args} --size 60 --page 1024
-                --text ${message_source} --char 0x30FB
+                --text ${message_source} --text ${CMAKE_SOURCE_DIR}/game/debug/debug_labels.txt
+                --char 0x30FB
                 --out ${MORVESSA_DEMO_GENERATED}/002/font.package/font.dat
         DEPENDS morvessa-fontbake ${message_source} ${font_files}
+                ${CMAKE_SOURCE_DIR}/game/debug/debug_labels.txt
         COMMENT "Baking the demo font")
     set(ui_outputs "")
     foreach(f ui.package/ui_5551.dds ui.package/ui_etc.dds ui.package/ui_buttonkey.dds
@@ -79,6 +81,53 @@ if(TARGET morvessa-fieldbuild)
             COMMENT "Building the demo props model")
         list(APPEND demo_generated_files ${field_out}/fieldcommon.qvf)
     endif()
+endif()
+
+# Sprite projects: assets/sprites/<project>.json is baked into <project>.ssbp (resource/004)
+# and its painted cell map <project>.dds, which joins the texture package named beside the
+# project (resource/002). The post effect's noise and vignette join the common package.
+set(MORVESSA_SPRITE_PROJECTS
+    cha_00:character ene_000:enemy ene_010:enemy ene_020:enemy ene_030:enemy ene_050:enemy
+    ui_gameover:ui)
+if(TARGET morvessa-ssbake AND TARGET morvessa-texgen)
+    foreach(entry ${MORVESSA_SPRITE_PROJECTS})
+        string(REPLACE ":" ";" fields ${entry})
+        list(GET fields 0 project)
+        list(GET fields 1 package)
+        set(source ${CMAKE_SOURCE_DIR}/assets/sprites/${project}.json)
+        set(baked ${MORVESSA_DEMO_GENERATED}/004/${project}.ssbp)
+        set(images ${MORVESSA_DEMO_GENERATED}/002/${package}.package)
+        add_custom_command(OUTPUT ${baked} ${images}/${project}.dds
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${MORVESSA_DEMO_GENERATED}/004 ${images}
+            COMMAND $<TARGET_FILE:morvessa-ssbake> ${source} ${baked} --images ${images}
+            DEPENDS morvessa-ssbake ${source}
+            COMMENT "Baking sprite project ${project}")
+        list(APPEND demo_generated_files ${baked} ${images}/${project}.dds)
+    endforeach()
+    set(common ${MORVESSA_DEMO_GENERATED}/002/common.package)
+    add_custom_command(OUTPUT ${common}/noize.dds ${common}/vignette.dds
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${common}
+        COMMAND $<TARGET_FILE:morvessa-texgen> noise 128 20240601 ${common}/noize.dds
+        COMMAND $<TARGET_FILE:morvessa-texgen> vignette 256 ${common}/vignette.dds
+        DEPENDS morvessa-texgen
+        COMMENT "Making the post effect's textures")
+    list(APPEND demo_generated_files ${common}/noize.dds ${common}/vignette.dds)
+endif()
+
+# Area maps are authored as text: assets/areamaps/mapN.json becomes mapN.qvf in
+# resource/004 (built by morvessa-areamap).
+if(TARGET morvessa-areamap)
+    file(GLOB area_map_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/areamaps/map*.json)
+    foreach(map_source ${area_map_sources})
+        get_filename_component(stem ${map_source} NAME_WE)
+        set(map_out ${MORVESSA_DEMO_GENERATED}/004/${stem}.qvf)
+        add_custom_command(OUTPUT ${map_out}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${MORVESSA_DEMO_GENERATED}/004
+            COMMAND $<TARGET_FILE:morvessa-areamap> ${map_source} ${map_out}
+            DEPENDS morvessa-areamap ${map_source}
+            COMMENT "Building demo area map ${stem}")
+        list(APPEND demo_generated_files ${map_out})
+    endforeach()
 endif()
 
 if(TARGET morvessa-pack)

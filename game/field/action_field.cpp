@@ -212,18 +212,10 @@ bool ActionField::AdoptFieldFile(const uint8_t* data, size_t size, std::string* 
     lights_ = std::move(file.lights);
     postEffectParams_ = file.postEffect;
     collision_.Replace(std::move(file.paths), std::move(file.walls));
-    objects_.clear();
-    objects_.reserve(file.objects.size());
-    for (FieldObjectRecord& record : file.objects) {
-        FieldObjectEntry entry;
-        entry.record = std::move(record);
-        const int32_t common = FindCommonMesh(entry.record.modelName);
-        if (common != -1) {
-            entry.record.meshIndex = common;
-            entry.usesCommonModel = true;
-        }
-        objects_.push_back(std::move(entry));
-    }
+    objects_ = std::make_unique<FieldObject[]>(file.objects.size());
+    objectCount_ = file.objects.size();
+    for (size_t i = 0; i < objectCount_; ++i)
+        objects_[i].Read(file.objects[i], this);
     materials_ = std::move(file.materials);
     meshes_ = std::move(file.meshes);
     baseColours_ = std::move(file.baseColours);
@@ -354,16 +346,19 @@ void ActionField::ClearRoomData() {
     meshes_.clear();
     ambientLights_.clear();
     lights_.clear();
-    objects_.clear();
+    for (FieldObject& object : Objects())
+        object.Release();
+    objects_.reset();
+    objectCount_ = 0;
     totalVertexCount_ = 0;
     mainLayerMask_ = 0;
     subLayerMask_ = 0;
 }
 
 void ActionField::Update(DrawList& drawList, CameraManager& camera) {
-    (void)drawList;
-    (void)camera;
     ++frameCounter_;
+    for (FieldObject& object : Objects())
+        object.Update(drawList, camera);
     if (crossFadeStep_ != 0.0f) {
         crossFade_ += crossFadeStep_;
         if ((crossFadeStep_ > 0.0f && crossFade_ >= crossFadeTarget_) ||
@@ -470,17 +465,16 @@ std::array<float, 4> ActionField::LightAt(const Vector3& point) const {
     return {r, g, b, 1.0f};
 }
 
-const FieldObjectEntry* ActionField::FindCheckTarget(const Vector3& point,
-                                                     const FieldObjectEntry* preferred,
-                                                     float maxDistance) const {
-    const FieldObjectEntry* best = nullptr;
+FieldObject* ActionField::FindCheckTarget(const Vector3& point, const FieldObject* preferred,
+                                          float maxDistance) {
+    FieldObject* best = nullptr;
     float limit = maxDistance;
-    for (const FieldObjectEntry& object : objects_) {
-        if (!object.record.HasCheckHook() || !object.active)
+    for (FieldObject& object : Objects()) {
+        if (!object.HasCheckHook() || !object.IsEnable())
             continue;
-        const float dx = point.x - object.record.position.x;
-        const float dy = point.y - object.record.position.y;
-        const float dz = point.z - object.record.position.z;
+        const float dx = point.x - object.Position().x;
+        const float dy = point.y - object.Position().y;
+        const float dz = point.z - object.Position().z;
         const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
         if (d <= limit) {
             best = &object;
@@ -490,6 +484,29 @@ const FieldObjectEntry* ActionField::FindCheckTarget(const Vector3& point,
         }
     }
     return best;
+}
+
+FieldObject* ActionField::FindObject(const char* name) {
+    for (FieldObject& object : Objects()) {
+        if (object.NameIs(name))
+            return &object;
+    }
+    return nullptr;
+}
+
+void ActionField::AttachSpriteAnimation(const char* project, ActorSpriteSource& source,
+                                        TlShape* plane) {
+    for (FieldObject& object : Objects()) {
+        if (project && std::strncmp(object.ModelName(), project, FieldObject::kNameBytes) == 0)
+            object.AttachSprite(project, source, plane);
+    }
+}
+
+void ActionField::AttachItemSymbols(TlShape* plane, TextureImage* texture) {
+    for (FieldObject& object : Objects()) {
+        if (object.IsItemSymbol())
+            object.AttachItemSymbol(plane, texture);
+    }
 }
 
 Vector3 ActionField::FieldContrast() const {
@@ -611,44 +628,30 @@ void ActionField::DrawFrontMeshes(RenderContext& context) {
     DrawMeshesOfType(context, true);
 }
 
-void ActionField::DrawCommonModel(RenderContext& context, const FieldObjectEntry& object) {
-    const FieldObjectRecord& record = object.record;
-    context.PushMatrix();
-    context.Translate(record.position);
-    Matrix44 rotation;
-    rotation.SetRotation(record.rotation.x, record.rotation.y, record.rotation.z);
-    context.model.Multiply(rotation);
-    context.UploadModelMatrix();
-    context.SetColor(record.colour[0], record.colour[1], record.colour[2], record.colour[3]);
-    if (record.meshIndex >= 0 && record.meshIndex < commonModel_.meshCount && commonModel_.meshes)
-        commonModel_.meshes[record.meshIndex].Draw(context);
-    context.PopMatrix();
-}
-
 void ActionField::DrawObjects(RenderContext& context) {
-    for (const FieldObjectEntry& object : objects_) {
-        const FieldObjectRecord& record = object.record;
-        if (record.meshIndex == -1 || !object.active)
+    for (FieldObject& object : Objects()) {
+        const int32_t mesh = object.MeshIndex();
+        if (mesh == -1 || !object.IsEnable())
             continue;
-        if (object.usesCommonModel) {
+        if (object.UsesCommonModel()) {
             if (lightSet_) {
                 lightSet_->SetAmbient(128, 128, 128, 128);
                 lightSet_->Upload();
             }
-            DrawCommonModel(context, object);
+            object.DrawCommonModel(context);
             continue;
         }
         // A mesh index the model does not have draws nothing.
-        if (record.meshIndex < 0 || record.meshIndex >= layout_.meshCount)
+        if (mesh < 0 || mesh >= layout_.meshCount)
             continue;
         context.PushMatrix();
-        context.Translate(record.position);
+        context.Translate(object.Position());
         Matrix44 rotation;
-        rotation.SetRotation(record.rotation.x, record.rotation.y, record.rotation.z);
+        rotation.SetRotation(object.Rotation().x, object.Rotation().y, object.Rotation().z);
         context.model.Multiply(rotation);
         context.UploadModelMatrix();
         for (int32_t k = 0; k < layout_.materialCount; ++k)
-            DrawMeshPart(context, record.meshIndex, k, record.colour);
+            DrawMeshPart(context, mesh, k, object.Colour());
         context.PopMatrix();
     }
     context.SetColor(1.0f, 1.0f, 1.0f, 1.0f);

@@ -11,27 +11,25 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "game/actors/objects/field_object.h"
 #include "game/field/collision.h"
 #include "game/field/field_file.h"
 #include "render/model.h"
 
+class ActorSpriteSource;
 class CameraManager;
 class DrawList;
 class LightSet;
 class RenderContext;
+class TextureImage;
 class TlLoaderQueue;
-
-// A placed object with what the field resolved about it (the field-object class takes these
-// over): whether it is active, and whether its mesh index addresses the common model.
-struct FieldObjectEntry {
-    FieldObjectRecord record;
-    bool active = true;
-    bool usesCommonModel = false;
-};
+class TlShape;
 
 class ActionField {
 public:
@@ -65,9 +63,10 @@ public:
     // Everything of the current room (the common model stays).
     void Clear();
 
-    // Frame counter + 1, then the cross-fade step.
+    // Frame counter + 1, every placed object's update in file order, then the cross-fade
+    // step.
     void Update(DrawList& drawList, CameraManager& camera);
-    // Placed objects with a mesh, in file order.
+    // Active placed objects with a mesh, in file order.
     void DrawObjects(RenderContext& context);
     // Meshes of draw type 0 and 3 (type 3 follows the camera target).
     void DrawMeshes(RenderContext& context);
@@ -87,8 +86,14 @@ public:
     std::array<float, 4> LightAt(const Vector3& point) const;
     // The nearest active object with a check hook within maxDistance (ties: the later one);
     // the preferred object is returned as soon as it becomes the best. Null when none.
-    const FieldObjectEntry* FindCheckTarget(const Vector3& point, const FieldObjectEntry* preferred,
-                                            float maxDistance) const;
+    FieldObject* FindCheckTarget(const Vector3& point, const FieldObject* preferred,
+                                 float maxDistance);
+    // The first placed object of that name in file order, or null.
+    FieldObject* FindObject(const char* name);
+    // Every placed object whose model name is the project's gets a sprite player for it.
+    void AttachSpriteAnimation(const char* project, ActorSpriteSource& source, TlShape* plane);
+    // Every item-symbol object gets the shared symbol shape and texture.
+    void AttachItemSymbols(TlShape* plane, TextureImage* texture);
     // 1 for mask 0; else the cross-faded share of the main and sub layer masks in mask.
     float LayerWeight(uint32_t mask) const;
     // The script's cross-fade: to value / 255 over durationMs (33 frames a second).
@@ -106,8 +111,8 @@ public:
     const std::vector<std::optional<std::string>>& CommonNames() const { return commonNames_; }
     CollisionManager& Collision() { return collision_; }
     const CollisionManager& Collision() const { return collision_; }
-    std::vector<FieldObjectEntry>& Objects() { return objects_; }
-    const std::vector<FieldObjectEntry>& Objects() const { return objects_; }
+    std::span<FieldObject> Objects() { return {objects_.get(), objectCount_}; }
+    std::span<const FieldObject> Objects() const { return {objects_.get(), objectCount_}; }
     const std::vector<FieldMaterialRecord>& Materials() const { return materials_; }
     const std::vector<FieldMeshRecord>& Meshes() const { return meshes_; }
     const std::vector<FieldLightRecord>& LightDefinitions() const { return lights_; }
@@ -143,7 +148,6 @@ public:
 private:
     // Everything of the room except its model.
     void ClearRoomData();
-    void DrawCommonModel(RenderContext& context, const FieldObjectEntry& object);
     void DrawMeshesOfType(RenderContext& context, bool front);
     // The first vertex of shape (mesh, material) in the colour tables.
     size_t ColourOffset(int32_t mesh, int32_t material) const;
@@ -151,7 +155,9 @@ private:
     ModelData model_;
     std::vector<FieldMaterialRecord> materials_;
     std::vector<FieldMeshRecord> meshes_;
-    std::vector<FieldObjectEntry> objects_;
+    // Built in one array per room; each object owns its arguments and sprite player.
+    std::unique_ptr<FieldObject[]> objects_;
+    size_t objectCount_ = 0;
     ModelData commonModel_;
     std::vector<std::optional<std::string>> commonNames_;
     CollisionManager collision_;

@@ -10,14 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_io.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testsupport::ReadFile;
 
 // One run of the program: service up, achievements object, frames, service down.
 class AchievementsTest : public ::testing::Test {

@@ -11,21 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_io.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
 namespace fs = std::filesystem;
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::vector<std::string> FilesIn(const fs::path& folder) {
     std::vector<std::string> names;

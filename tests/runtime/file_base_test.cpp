@@ -12,10 +12,14 @@
 #include <vector>
 
 #include "runtime/memory.h"
+#include "tests/support/file_io.h"
 #include "tests/support/pool_environment.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
+
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
@@ -25,16 +29,6 @@ const auto* const kPoolEnvironment =
 
 CMemory* Main() {
     return GetMemoryPool(MemoryPool::Main);
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string Numbered(size_t n) {

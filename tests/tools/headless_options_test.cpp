@@ -84,3 +84,17 @@ TEST(HeadlessClockOptions, DateIsARealCalendarMinute) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HeadlessDebugOption, OffUnlessGivenAndTakesNoValue) {
+    headless::HeadlessOptions options;
+    ASSERT_TRUE(Parse({"--frames", "3"}, options));
+    EXPECT_FALSE(options.debug);
+    ASSERT_TRUE(Parse({"--debug"}, options));
+    EXPECT_TRUE(options.debug);
+    headless::HeadlessOptions refused;
+    EXPECT_FALSE(Parse({"--debug=1"}, refused));
+}
+
+}  // namespace

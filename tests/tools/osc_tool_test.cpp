@@ -7,44 +7,27 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_io.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
+using testsupport::ReadFile;
+using testsupport::ShellQuote;
+using testsupport::WriteFile;
+
 namespace fs = std::filesystem;
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string Quote(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'') {
-            out += "'\\''";
-        } else {
-            out += c;
-        }
-    }
-    return out + "'";
-}
 
 // morvessa-osc as the demo-data build runs it.
 class OscToolTest : public ::testing::Test {
 protected:
     int Run(const std::vector<std::string>& args) {
-        std::string command = Quote(MORVESSA_OSC_TOOL);
+        std::string command = ShellQuote(MORVESSA_OSC_TOOL);
         for (const std::string& arg : args) {
-            command += " " + Quote(arg);
+            command += " " + ShellQuote(arg);
         }
         const fs::path err = dir_ / "stderr";
-        command += " >/dev/null 2>" + Quote(err.string());
+        command += " >/dev/null 2>" + ShellQuote(err.string());
         const int status = std::system(command.c_str());
         error_ = ReadFile(err);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -9,35 +9,21 @@
 #include <vector>
 
 #include "runtime/archive.h"
+#include "tests/support/file_io.h"
 #include "tests/support/temp_dir.h"
 #include "tools/pack/archive_writer.h"
 
 namespace {
+
+using testsupport::ReadFile;
+using testsupport::ShellQuote;
 
 using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string Quote(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'') {
-            out += "'\\''";
-        } else {
-            out += c;
-        }
-    }
-    return out + "'";
+    testsupport::WriteFile(path, bytes);
 }
 
 std::string Compressible(size_t n) {
@@ -53,13 +39,13 @@ class PackToolTest : public ::testing::Test {
 protected:
     // Runs the tool; its standard output goes to `output`.
     int Run(const std::vector<std::string>& args, std::string* output = nullptr) {
-        std::string command = Quote(MORVESSA_PACK_TOOL);
+        std::string command = ShellQuote(MORVESSA_PACK_TOOL);
         for (const std::string& arg : args) {
-            command += " " + Quote(arg);
+            command += " " + ShellQuote(arg);
         }
         const fs::path out = dir_ / "stdout";
         const fs::path err = dir_ / "stderr";
-        command += " >" + Quote(out.string()) + " 2>" + Quote(err.string());
+        command += " >" + ShellQuote(out.string()) + " 2>" + ShellQuote(err.string());
         const int status = std::system(command.c_str());
         if (output != nullptr) {
             *output = ReadFile(out);

@@ -186,6 +186,11 @@ const std::vector<OptionRow>& Rows() {
              o.print_state = true;
              return true;
          }},
+        {"--debug", "", "the game's debug switch: F12 opens the debug page (see README)",
+         [](std::string_view, HeadlessOptions& o) {
+             o.debug = true;
+             return true;
+         }},
         {"--help", "", "this text",
          [](std::string_view, HeadlessOptions& o) {
              o.help = true;

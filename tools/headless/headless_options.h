@@ -47,6 +47,7 @@ struct HeadlessOptions {
     std::vector<SoundCue> sound_cues;      // in the order given
     MessageBoxCue message_box;
     bool print_state = false;  // state lines after the last frame
+    bool debug = false;        // the game's debug switch: F12 opens the debug page
     // What the clock service answers; unset: the headless clock's own fixed values.
     std::optional<uint32_t> seed_seconds;
     std::optional<platform::LocalDateTime> local_time;

@@ -188,7 +188,7 @@ RunSummary RunHeadless(const HeadlessOptions& options) {
     services.Install();
 
     RunObserver observer(options.frames, services.window(), extensions, summary);
-    RunGame(&observer);
+    RunGame(&observer, GameOptions{.debug = options.debug});
 
     for (auto& extension : extensions) {
         if (!extension->Finish(summary.error)) {

@@ -223,13 +223,13 @@ TEST_F(FieldTest, FindCheckTargetTakesTheNearestLaterOnTiesAndThePreferredAtOnce
     f.objects = {object("a", 3, "Check"), object("b", -3, "Check"), object("c", 2, "Check"),
                  object("d", 1, ""), object("e", 1.5f, "Check")};
     ASSERT_TRUE(Adopt(f));
-    const std::vector<FieldObjectEntry>& objects = field.Objects();
+    const std::span<FieldObject> objects = field.Objects();
     EXPECT_EQ(field.FindCheckTarget({0, 0, 0}, nullptr, 10), &objects[4]);  // d has no hook
     EXPECT_EQ(field.FindCheckTarget({0, 0, 0}, nullptr, 1), nullptr);
     // b ties with the earlier a and, being preferred, is returned before c and e are seen.
     EXPECT_EQ(field.FindCheckTarget({0, 0, 0}, &objects[1], 10), &objects[1]);
     // The preferred object loses to a nearer earlier one.
-    field.Objects()[4].active = false;
+    field.Objects()[4].SetEnable(false);
     EXPECT_EQ(field.FindCheckTarget({0, 0, 0}, nullptr, 10), &objects[2]);
     EXPECT_EQ(field.FindCheckTarget({2.6f, 0, 0}, &objects[2], 10), &objects[0]);
 }
@@ -293,9 +293,9 @@ TEST_F(FieldTest, TheCommonNameTableFollowsTheModelAndPlacesProps) {
     fieldbuild::Object unnamed;  // an empty model name matches no null entry
     f.objects = {lamp, unnamed};
     ASSERT_TRUE(Adopt(f));
-    EXPECT_TRUE(field.Objects()[0].usesCommonModel);
-    EXPECT_EQ(field.Objects()[0].record.meshIndex, 2);
-    EXPECT_FALSE(field.Objects()[1].usesCommonModel);
+    EXPECT_TRUE(field.Objects()[0].UsesCommonModel());
+    EXPECT_EQ(field.Objects()[0].MeshIndex(), 2);
+    EXPECT_FALSE(field.Objects()[1].UsesCommonModel());
     EXPECT_EQ(field.FindCommonMesh("crate"), 0);
     // Not a model at all.
     const uint8_t junk[] = {'Q', 'V', 'F', ' ', 0, 0};

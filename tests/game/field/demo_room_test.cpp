@@ -86,7 +86,7 @@ TEST_F(DemoRoomTest, TheRoomLoadsWithEverySection) {
     EXPECT_EQ(field.Collision().RecordCount(), 2);
     EXPECT_EQ(field.Collision().WallCount(), 2);
     ASSERT_EQ(field.Objects().size(), 4u);
-    EXPECT_TRUE(field.Objects()[2].usesCommonModel);  // the crate
+    EXPECT_TRUE(field.Objects()[2].UsesCommonModel());  // the crate
     EXPECT_EQ(field.FindCommonMesh("lantern"), 1);
     EXPECT_TRUE(lights.used[0]);
     EXPECT_FALSE(lights.used[1]);
@@ -132,7 +132,7 @@ TEST_F(DemoRoomTest, ObjectsWithMeshIndicesOutsideTheModelAreSkipped) {
     int x = 0, y = 0;
     PixelOf({18, 4, -3}, &x, &y);
     for (const int32_t mesh : {4, 99, -5}) {
-        field.Objects()[1].record.meshIndex = mesh;  // the table
+        field.Objects()[1].SetMeshIndex(mesh);  // the table
         Draw();
         const testsupport::GlContext::Rgba behind = Gl().Pixel(x, y);
         EXPECT_NE(behind.r, 115) << mesh;  // the wall or floor shows where the table stood

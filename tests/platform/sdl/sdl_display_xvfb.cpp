@@ -1,3 +1,4 @@
+#include <SDL2/SDL_error.h>
 #include <SDL2/SDL_timer.h>
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ protected:
         }
         setenv("XDG_RUNTIME_DIR", run_dir_.path().c_str(), 1);
         services_ = std::make_unique<platform::sdl::SdlServices>();
-        ASSERT_TRUE(services_->ok());
+        ASSERT_TRUE(services_->ok()) << "SDL could not start: " << SDL_GetError();
         services_->Install();
         app_ = std::make_unique<CApplication>(MakeGameWindowSettings(1920));
         ASSERT_TRUE(app_->window().Initialize(u"Morvessa", 960, 544, true));

@@ -1,0 +1,107 @@
+#include "game/actors/enemies/hood.h"
+
+namespace {
+
+constexpr EnemyAnimation kAnimations[EnemyHoodObject::kAnimationCount] = {
+    {"0000_idle", 0},
+    {"0100_walk", 2},
+    {"0101_walk", 1},
+    {"0110_walk_in", 7},
+    {"0120_walk_out", 0},
+    {"0121_walk_out", 0},
+    {"0200_run", 7},
+    {"0201_run", 6},
+    {"0210_run_in", 7},
+    {"0220_run_out", 0},
+    {"0221_run_out", 0},
+    {"0400_front", 11},
+    {"0410_front_in", 11},
+    {"0420_front_out", 0},
+    {"0430_back", 14},
+    {"0440_back_in", 14},
+    {"0450_back_out", 0},
+    {"0500_frontmove", 17},
+    {"0510_frontmove_in", 17},
+    {"0520_frontmove_out", 11},
+    {"0530_backmove", 20},
+    {"0540_backmove_in", 20},
+    {"0550_backmove_out", 14},
+    {"0900_turn", 0},
+    {"2000_attack_in", 26},
+    {"2010_attack_out", 26},
+    {"2020_grasp", 26},
+    {"2030_grasp_win", 31},
+    {"2040_grasp_lose", 28},
+    {"2050_grasp_lose_in", 28},
+    {"2060_grasp_lose_out", 0},
+    {"2100_finish", 31},
+    {"2110_finish_death", 32},
+    {"2120_finish_death_in", 45},
+    {"2130_finish_death_out", 0},
+    {"2140_finish_miss", 35},
+    {"2150_finish_miss_in", 35},
+    {"2160_finish_miss_out", 0},
+    {"3000_pull", 40},
+    {"3010_pull_in", 38},
+    {"3020_pull_out", 0},
+    {"3030_lost", 0},
+    {"3200_damage", 42},
+    {"3210_damage_in", 42},
+    {"3220_damage_out", 0},
+    {"6230_laugh1", 0},
+};
+
+constexpr SoundCue kSounds[] = {
+    {1, 10, CueFrame::kThird, 0, 91},
+    {13, 13, CueFrame::kThird, 0, 91},
+    {16, 16, CueFrame::kThird, 0, 91},
+    {23, 23, CueFrame::kThird, 0, 91},
+    {17, 17, CueFrame::kSixths, 0, 91},
+    {20, 20, CueFrame::kSixths, 0, 91},
+    {24, 24, CueFrame::kPercent, 80, 60},
+    {29, 29, CueFrame::kFixed, 54, 27},
+    {27, 27, CueFrame::kFixed, 50, 101},
+    {36, 36, CueFrame::kFixed, 54, 17},
+    {36, 36, CueFrame::kFixed, 77, 14},
+    {33, 33, CueFrame::kFixed, 54, 100},
+    {45, 45, CueFrame::kFixedWhileFinish, 0, 92},
+};
+
+constexpr SeizerKind kHoodKind = {
+    kAnimations,
+    "ene_010",
+    10.0f,
+    91,
+    5.0f,
+    {6, 7, 8},
+    0.5f,
+    {{1, 7}, {2, 6}},
+    {{17, true, "0520_frontmove_out"},
+     {11, false, "0420_front_out"},
+     {20, true, "0550_backmove_out"},
+     {14, false, "0450_back_out"}},
+    92,
+    45,
+    {{28, "2060_grasp_lose_out"}, {35, "2160_finish_miss_out"}, {42, "3220_damage_out"}},
+    "0000_idle",
+    26,
+    76,
+    31,
+    0.25f,
+    40,
+    23,
+    0.5f,
+    false,
+    73,
+    72,
+    75,
+    kSounds,
+};
+
+}  // namespace
+
+EnemyHoodObject::EnemyHoodObject() : EnemySeizerObject(kHoodKind) {}
+
+const SeizerKind& EnemyHoodObject::Table() {
+    return kHoodKind;
+}

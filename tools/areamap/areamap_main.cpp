@@ -1,0 +1,72 @@
+// morvessa-areamap: builds an area map from its readable source.
+//   morvessa-areamap SOURCE.json OUT.qvf
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tools/areamap/area_map_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool ReadText(const fs::path& path, std::string* text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// The output appears only once it is complete.
+bool WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    fs::path temporary = path;
+    temporary += ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        out.flush();
+        if (!out) {
+            std::fprintf(stderr, "morvessa-areamap: cannot write %s\n", temporary.c_str());
+            return false;
+        }
+    }
+    std::error_code error;
+    fs::rename(temporary, path, error);
+    if (error) {
+        std::fprintf(stderr, "morvessa-areamap: cannot replace %s: %s\n", path.c_str(),
+                     error.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fputs("usage: morvessa-areamap SOURCE.json OUT.qvf\n", stderr);
+        return 2;
+    }
+    const fs::path source = argv[1];
+    std::string text;
+    if (!ReadText(source, &text)) {
+        std::fprintf(stderr, "morvessa-areamap: cannot read %s\n", source.c_str());
+        return 1;
+    }
+    qvf::Model model;
+    std::string error;
+    if (!areamap::ParseMapSource(text, &model, &error)) {
+        std::fprintf(stderr, "morvessa-areamap: %s: %s\n", source.c_str(), error.c_str());
+        return 1;
+    }
+    const fs::path out = argv[2];
+    std::error_code ignored;
+    if (out.has_parent_path())
+        fs::create_directories(out.parent_path(), ignored);
+    return WriteBytes(out, areamap::WriteMap(model)) ? 0 : 1;
+}
