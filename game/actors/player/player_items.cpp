@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "game/actors/action_object_manager.h"
+#include "game/actors/effects/effect_object_manager.h"
 #include "game/actors/player/player_frame_sounds.h"
 #include "game/actors/player/player_math.h"
 #include "game/actors/player/player_object.h"
@@ -87,17 +87,17 @@ void PlayerObject::StepThrow() {
         if (!thrown_)
             SpawnThrownItemAt(handPoint);
         else
-            thrown_->Hold(handPoint);
+            HoldThrownItem(handPoint);
     } else if (animeIndex_ == 61 && thrown_) {
         if (itemVisible) {
-            thrown_->Hold(handPoint);
+            HoldThrownItem(handPoint);
         } else {
-            thrown_->SetPosition({position_.x, handPoint.y, handPoint.z});
+            thrown_->position = {position_.x, handPoint.y, handPoint.z};
             ReleaseThrownItem();
         }
     } else if (player_anim::IsIdle(animeIndex_)) {
         if (thrown_) {
-            thrown_->Object().SetEnable(false);
+            thrown_->SetEnable(false);
             thrown_ = nullptr;
         }
         mode_ = kModeFree;
@@ -115,28 +115,29 @@ void PlayerObject::SpawnThrownItemAt(const Vector3& hand) {
     int32_t id = kItemBall;
     if (!controlLock_)
         id = links_.itemMenu ? links_.itemMenu->ItemInSlot(throwSlot_) : -1;
-    ThrownItem* item = links_.effects->AllocateThrown();
+    EffectObject* item = links_.effects->Allocate();
     if (!item)
         return;
-    int32_t look = 0;
-    int32_t number = 0;
+    item->scale = {1.0f, 1.0f, 1.0f};
+    item->position = hand;
     if (id == kItemStone) {
-        number = 1;
+        item->look = 0;
+        item->itemNumber = EffectObject::kItemShatters;
     } else if (id == kItemBottle) {
-        look = 1;
-        number = 2;
+        item->look = 1;
+        item->itemNumber = EffectObject::kItemVanishes;
     } else if (id == kItemBall) {
-        look = 4;
-        number = 3;
+        item->look = 4;
+        item->itemNumber = EffectObject::kItemBounces;
     }
-    item->Prepare(hand, look, number);
-    ActionObjectManager* manager = GetManager();
-    if (!manager || !manager->Add(&item->Object())) {
-        // Not in the object list it would never be updated: give the effect back at once.
-        item->Object().SetEnable(false);
-        return;
-    }
-    thrown_ = item;
+    // One the object list refuses is switched off by the pool at once: nothing is held then.
+    if (links_.effects->Add(item))
+        thrown_ = item;
+}
+
+void PlayerObject::HoldThrownItem(const Vector3& hand) {
+    thrown_->life = thrown_->fullLife = EffectObject::kDefaultLife;
+    thrown_->position = hand;
 }
 
 void PlayerObject::ReleaseThrownItem() {
@@ -144,15 +145,13 @@ void PlayerObject::ReleaseThrownItem() {
         return;
     CRandBase& random = links_.random ? *links_.random : GetRandom();
     const float r = float(random.GenRand() >> 8) * 5.9604645e-8f;
-    ThrownItemFlight flight;
-    flight.velocity = {facing_ ? -1.5f : 1.5f, 0.5f, 0.0f};
-    flight.gravity = -0.05f;
-    flight.rotation = {0.0f, 0.0f, 2.0f * 3.14159265f * r};
-    flight.spin = {0.0f, 0.0f, 0.4f};
-    flight.collides = true;
-    flight.hitsEnemies = !controlLock_;
-    flight.wallBounce = true;
-    thrown_->Launch(flight);
+    thrown_->velocity = {facing_ ? -1.5f : 1.5f, 0.5f, 0.0f};
+    thrown_->gravity = -0.05f;
+    thrown_->rotation = {0.0f, 0.0f, 2.0f * 3.14159265f * r};
+    thrown_->spin = {0.0f, 0.0f, 0.4f};
+    thrown_->collides = true;
+    thrown_->hitsEnemies = !controlLock_;
+    thrown_->wallBounce = true;
     thrown_ = nullptr;
     if (!controlLock_ && links_.itemMenu)
         links_.itemMenu->TakeSlot(throwSlot_);
@@ -170,7 +169,8 @@ void PlayerObject::SetLight(bool on) {
 void PlayerObject::ShowLightParts(bool unlitShown, bool litShown) {
     if (!sprite_)
         return;
-    sprite_->ShowAllParts();
+    // Every part shows as its key frames say: only the six lamp parts are ever overridden,
+    // and each is set again here.
     for (const char* part : kUnlitParts)
         sprite_->ShowPart(part, unlitShown);
     for (const char* part : kLitParts)

@@ -5,9 +5,10 @@
 
 #include <algorithm>
 
+#include "game/actors/enemies/enemy.h"
+#include "game/actors/objects/script_hooks.h"
 #include "game/actors/player/player_math.h"
 #include "game/actors/player/player_object.h"
-#include "game/script/interpreter.h"
 
 using player_math::IsZeroVector;
 using player_math::Length;
@@ -28,7 +29,7 @@ void PlayerObject::StepMode(CameraManager& camera) {
     (void)camera;
     ranThisUpdate_ = false;
     // A seizure needs its enemy: once it is gone (or was never given) the player is free.
-    if (holder_ && !holder_->HolderEnabled())
+    if (holder_ && !holder_->IsEnable())
         Release(true);
     if (HeldBySeizure() && !holder_)
         Release(true);
@@ -339,7 +340,7 @@ void PlayerObject::StepLadder() {
 void PlayerObject::FaceHolder() {
     if (!holder_)
         return;
-    const bool towards = position_.x - holder_->HolderPosition().x >= 0.0f;
+    const bool towards = position_.x - holder_->Position().x >= 0.0f;
     if (facing_ != towards)
         SetDir(towards);
 }
@@ -351,17 +352,17 @@ void PlayerObject::CountStrugglePress() {
 }
 
 void PlayerObject::StepGuard() {
-    const Vector3 h = holder_->HolderPosition();
+    const Vector3 h = holder_->Position();
     if (animeIndex_ != 52) {
         const bool towards = position_.x - h.x >= 0.0f;
-        if (facing_ != towards && holdKind_ != PlayerHolder::kKindDog) {
+        if (facing_ != towards && holdKind_ != EnemyObject::kDog) {
             PlayAnimeIndex(52);
         } else if (animeIndex_ != 64 && animeIndex_ != 73) {
             // The dog plays the player's animations itself; only the giant and the hood
             // raise the guard.
-            if (holdKind_ == PlayerHolder::kKindGiant)
+            if (holdKind_ == EnemyObject::kGiant)
                 PlayAnimeIndex(64);
-            else if (holdKind_ == PlayerHolder::kKindHood)
+            else if (holdKind_ == EnemyObject::kHood)
                 PlayAnimeIndex(73);
         }
     }
@@ -370,9 +371,9 @@ void PlayerObject::StepGuard() {
         PlayAnimeIndex(70);
     }
     const float fall = velocity_.y;
-    if (holdKind_ != PlayerHolder::kKindDog) {
+    if (holdKind_ != EnemyObject::kDog) {
         const Vector3 away{position_.x - h.x, 0.0f, position_.z - h.z};
-        if (Length(away) < holder_->GrabRange()) {
+        if (Length(away) < holder_->GetGrabRange()) {
             // Out of the grip one unit a frame, as a move of its own.
             velocity_ = Normalized(away);
             MoveWithCollision();
@@ -390,7 +391,7 @@ void PlayerObject::StepStruggle() {
     if (strugglePresses_ < struggleTarget_)
         return;
     StartStruggle(0, kPromptWon);
-    PlayAnimeIndex(holdKind_ == PlayerHolder::kKindGiant ? 65 : 74);
+    PlayAnimeIndex(holdKind_ == EnemyObject::kGiant ? 65 : 74);
     mode_ = kModeFree;
 }
 
@@ -435,8 +436,8 @@ void PlayerObject::StepSwarm() {
 
 void PlayerObject::StepWait() {
     velocity_ = {0.0f, 0.0f, 0.0f};
-    if (examinePressed_ && triggerName_[0] != '\0' && links_.interpreter)
-        links_.interpreter->Call(triggerName_);
+    if (examinePressed_ && triggerName_[0] != '\0' && links_.hooks)
+        links_.hooks->Call(triggerName_, {});
 }
 
 void PlayerObject::StepHauled() {
@@ -444,14 +445,14 @@ void PlayerObject::StepHauled() {
         if (CurrentFrame() == 1) {
             FaceHolder();
             const int32_t n = FrameCountNow();
-            const float dz = position_.z - holder_->HolderPosition().z;
+            const float dz = position_.z - holder_->Position().z;
             velocity_.x = 0.0f;
             velocity_.z = n > 0 ? -dz / float(n) : 0.0f;
             PlayAtPlayer(kHaulSound);
         }
         position_.z += velocity_.z;
     } else if (animeIndex_ == 113) {
-        position_.z = holder_->HolderPosition().z;
+        position_.z = holder_->Position().z;
     }
     if (player_anim::IsIdle(animeIndex_))
         mode_ = kModeFree;

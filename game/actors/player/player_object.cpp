@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/actors/effects/effect_object_manager.h"
+#include "game/actors/enemies/enemy.h"
+#include "game/actors/objects/field_object.h"
+#include "game/actors/objects/script_hooks.h"
 #include "game/actors/player/player_math.h"
 #include "game/field/action_field.h"
 #include "game/field/camera.h"
@@ -87,7 +91,7 @@ InputView ViewOf(const PlayerInputFrame& input) {
 
 }  // namespace
 
-PlayerObject::PlayerObject() : drawNode_(this) {}
+PlayerObject::PlayerObject() : drawNode_(this), enemyTarget_(*this) {}
 
 PlayerObject::~PlayerObject() {
     ReleaseResources();
@@ -177,7 +181,7 @@ void PlayerObject::ResetState() {
     holdKind_ = 0;
 }
 
-void PlayerObject::Initialize(std::unique_ptr<PlayerSprite> sprite) {
+void PlayerObject::Initialize(std::unique_ptr<ActorSprite> sprite) {
     static constexpr float kUvs[8] = {0, 0, 1, 0, 1, 1, 0, 1};
     static constexpr float kBase[12] = {0.5f, 0, 0, -0.5f, 0, 0, -0.5f, 1, 0, 0.5f, 1, 0};
     static constexpr float kCentred[12] = {-0.5f, -0.5f, 0, 0.5f,  -0.5f, 0,
@@ -221,7 +225,7 @@ void PlayerObject::OnFieldReset() {
     if (thrown_) {
         // The object list is emptied with the field: an item left held would stay enabled
         // in the pool and never be updated again.
-        thrown_->Object().SetEnable(false);
+        thrown_->SetEnable(false);
         thrown_ = nullptr;
     }
     if (mode_ == kModeThrow) {
@@ -233,7 +237,7 @@ void PlayerObject::OnFieldReset() {
     lastValidCell_ = -1;
 }
 
-void PlayerObject::ForgetHolder(const PlayerHolder* enemy) {
+void PlayerObject::ForgetHolder(const EnemyObject* enemy) {
     if (enemy && holder_ == enemy)
         Release(true);
 }
@@ -331,10 +335,11 @@ void PlayerObject::Examine() {
         return;
     iconAlpha_ = 1.0f;
     iconPulse_ = 1.0f;
-    ReachableObject* object = objectInReach_;
+    FieldObject* object = objectInReach_;
     checkResult_ = 0;
     objectInReach_ = nullptr;
-    object->StartEventHook(links_.interpreter);
+    if (links_.hooks)
+        object->StartEventHook(*links_.hooks);
 }
 
 // --- Update ---
@@ -416,27 +421,28 @@ void PlayerObject::StartLedge() {
 }
 
 void PlayerObject::ExamineSurroundings() {
-    if ((mode_ != kModeFree && mode_ != kModeLadder) || controlLock_ || !links_.fieldObjects)
+    if ((mode_ != kModeFree && mode_ != kModeLadder) || controlLock_ || !links_.field)
         return;
-    ReachableObject* answer = links_.fieldObjects->FindCheckTarget(Add(position_, facingVector_),
-                                                                   objectInReach_, GetRadius());
+    FieldObject* answer =
+        links_.field->FindCheckTarget(Add(position_, facingVector_), objectInReach_, GetRadius());
     if (answer != objectInReach_) {
         obstacleLatch_ = false;
-        checkResult_ = answer ? answer->CallCheckHook(links_.interpreter) : 0;
+        checkResult_ = answer && links_.hooks ? answer->CallCheckHook(*links_.hooks) : 0;
     }
     objectInReach_ = answer;
     if (!objectInReach_)
         return;
     if (checkResult_ == 1) {
-        ReachableObject* object = objectInReach_;
+        FieldObject* object = objectInReach_;
         checkResult_ = 0;
         objectInReach_ = nullptr;
-        object->StartEventHook(links_.interpreter);
+        if (links_.hooks)
+            object->StartEventHook(*links_.hooks);
         return;
     }
     if (checkResult_ != 12 || !IsUprightAnime() || obstacleLatch_)
         return;
-    if (player_math::Length(Sub(position_, objectInReach_->ObjectPosition())) > 5.0f)
+    if (player_math::Length(Sub(position_, objectInReach_->Position())) > 5.0f)
         return;
     if (!lampOn_ || battery_ < 1) {
         PlayAtPlayer(kTripSound);
@@ -606,14 +612,16 @@ float PlayerObject::FrameRatio() const {
 }
 
 Vector3 PlayerObject::PartPoint(const char* part, bool* visible) const {
-    PlayerSprite::PartState state;
-    const bool found = sprite_ && sprite_->FindPartState(part, &state);
+    float x = 0.0f;
+    float y = 0.0f;
+    bool shown = false;
+    const bool found = sprite_ && sprite_->FindPart(part, &x, &y, &shown);
     if (visible)
-        *visible = found && state.visible;
+        *visible = found && shown;
     if (!found)
-        state = {};
+        x = y = 0.0f;
     const float s = facing_ ? -0.1f : 0.1f;
-    return {position_.x + s * state.x, position_.y - 0.1f * state.y, position_.z - 1.0f};
+    return {position_.x + s * x, position_.y - 0.1f * y, position_.z - 1.0f};
 }
 
 // --- Operations of scripts and enemies ---
@@ -646,10 +654,10 @@ void PlayerObject::Damage(int32_t amount) {
     conditionDuration_ = 26;
 }
 
-void PlayerObject::SetGrabber(PlayerHolder* enemy) {
+void PlayerObject::SetGrabber(EnemyObject* enemy) {
     holder_ = enemy;
     if (enemy)
-        holdKind_ = enemy->HoldKind();
+        holdKind_ = enemy->GetType();
 }
 
 void PlayerObject::StartStruggle(int32_t target, int32_t promptState) {
@@ -666,12 +674,12 @@ bool PlayerObject::ResolveFinish() {
         strugglePresses_ = struggleTarget_ = struggleCounter_ = pressFlash_ = 0;
         promptState_ = kPromptLost;
         mode_ = kModeDying;
-        PlayAnimeIndex(holdKind_ == PlayerHolder::kKindGiant ? 71 : 80);
+        PlayAnimeIndex(holdKind_ == EnemyObject::kGiant ? 71 : 80);
         return true;
     }
     mode_ = kModeGetUp;
     const bool forwards = (moveVector_.x < 0.0f && facing_) || (moveVector_.x > 0.0f && !facing_);
-    if (holdKind_ == PlayerHolder::kKindGiant)
+    if (holdKind_ == EnemyObject::kGiant)
         PlayAnimeIndex(forwards ? 69 : 70);
     else
         PlayAnimeIndex(forwards ? 78 : 79);

@@ -9,9 +9,10 @@
 // field's collision paths, examines and triggers field objects, carries a lamp whose battery
 // runs down, has hit points, stamina and a condition, and gives the camera its target.
 //
-// Everything the player reaches outside itself comes through PlayerLinks (player_links.h)
-// and may be missing: without a field it does not move or look for objects, without a
-// sprite it only keeps its animation indexes, without an item menu it uses nothing.
+// Everything the player reaches outside itself comes through PlayerLinks and may be
+// missing: without a field it does not move or look for objects, without a sprite it only
+// keeps its animation indexes, without an item menu it uses nothing, without the effect pool
+// it throws nothing. The enemies reach it through AsEnemyTarget.
 // Indexes, counts and frame counts coming from data are checked before use; a missing
 // animation (frame count 0) never divides.
 
@@ -22,6 +23,8 @@
 
 #include "game/actors/action_object.h"
 #include "game/actors/animation_assistant.h"
+#include "game/actors/enemies/enemy_target.h"
+#include "game/actors/objects/actor_sprite.h"
 #include "game/actors/player/player_animations.h"
 #include "game/actors/player/player_links.h"
 #include "game/field/collision.h"
@@ -33,15 +36,22 @@
 class ActionField;
 class CRandBase;
 class CommonUi;
+class EffectObject;
+class EffectObjectManager;
+class EnemyObject;
+class FieldObject;
+class ScriptHooks;
 class TlLoaderNode;
 
 struct PlayerLinks {
+    // Its paths, placed objects, light, water height and footstep sound.
     ActionField* field = nullptr;
-    PlayerEffects* effects = nullptr;
+    // Thrown items and splashes.
+    EffectObjectManager* effects = nullptr;
     CameraManager* camera = nullptr;
-    Interpreter* interpreter = nullptr;
+    // The field objects' check and event hooks and the player's own trigger.
+    ScriptHooks* hooks = nullptr;
     PlayerItemMenu* itemMenu = nullptr;
-    PlayerFieldObjects* fieldObjects = nullptr;
     CommonUi* ui = nullptr;
     // Null: the sound tables' PlaySe.
     FlatSoundPlayer* flatSounds = nullptr;
@@ -151,14 +161,14 @@ public:
     void ResetState();
     // Builds the quads, takes the sprite (may be null) and plays the idle animation (the
     // screen's OnLoaded).
-    void Initialize(std::unique_ptr<PlayerSprite> sprite);
+    void Initialize(std::unique_ptr<ActorSprite> sprite);
     // Quads, textures and the sprite go (the screen's Unload).
     void ReleaseResources();
     // The field is being replaced: whatever points into it or into the enemies and effects
     // about to go is dropped (object in reach, ledge, holder, a held thrown item).
     void OnFieldReset();
     // The enemy is about to be deleted; when it holds the player, the player is freed.
-    void ForgetHolder(const PlayerHolder* enemy);
+    void ForgetHolder(const EnemyObject* enemy);
 
     // --- Per frame ---
 
@@ -203,8 +213,8 @@ public:
     bool GetControlLock() const { return controlLock_; }
     void Damage(int32_t amount);
     // Null releases; otherwise the enemy's hold kind is copied.
-    void SetGrabber(PlayerHolder* enemy);
-    PlayerHolder* GetGrabber() const { return holder_; }
+    void SetGrabber(EnemyObject* enemy);
+    EnemyObject* GetGrabber() const { return holder_; }
     int32_t HoldKind() const { return holdKind_; }
     bool ResolveFinish();
     void StartStruggle(int32_t target, int32_t promptState);
@@ -324,17 +334,19 @@ public:
     int32_t LedgeRecord() const { return ledgeRecord_; }
     int32_t LedgeMode() const { return ledgeMode_; }
     const Vector3& LedgePoint() const { return ledgePoint_; }
-    ReachableObject* ObjectInReach() const { return objectInReach_; }
+    FieldObject* ObjectInReach() const { return objectInReach_; }
     int32_t CheckResult() const { return checkResult_; }
     float IconAlpha() const { return iconAlpha_; }
     float IconPulse() const { return iconPulse_; }
     bool ObstacleLatch() const { return obstacleLatch_; }
-    ThrownItem* HeldThrownItem() const { return thrown_; }
+    EffectObject* HeldThrownItem() const { return thrown_; }
     int32_t ThrowSlot() const { return throwSlot_; }
     int32_t ConditionKind() const { return conditionKind_; }
     int32_t ConditionTimer() const { return conditionTimer_; }
     int32_t ConditionDuration() const { return conditionDuration_; }
-    PlayerSprite* Sprite() const { return sprite_.get(); }
+    ActorSprite* Sprite() const { return sprite_.get(); }
+    // The player as the enemies see it.
+    EnemyTarget& AsEnemyTarget() { return enemyTarget_; }
     MainDrawNode& DrawNode() { return drawNode_; }
 
 private:
@@ -372,6 +384,7 @@ private:
     void Queue(int32_t index);
     void SwitchLampAtOnce();
     void SpawnThrownItemAt(const Vector3& hand);
+    void HoldThrownItem(const Vector3& hand);
     void MoveWithCollision();
     void MoveAlongPath();
     void CountStrugglePress();
@@ -408,7 +421,7 @@ private:
     bool quadsBuilt_ = false;
 
     // Animation.
-    std::unique_ptr<PlayerSprite> sprite_;
+    std::unique_ptr<ActorSprite> sprite_;
     int32_t animeIndex_ = -1;
     int32_t queuedIndex_ = -1;
 
@@ -455,7 +468,7 @@ private:
     int32_t lastValidCell_ = -1;
     // The field load the last valid cell belongs to.
     uint32_t lastValidGeneration_ = 0;
-    ThrownItem* thrown_ = nullptr;
+    EffectObject* thrown_ = nullptr;
     int32_t throwSlot_ = -1;
     int32_t hitPoints_ = kMaxHitPoints;
     int32_t maxHitPoints_ = kMaxHitPoints;
@@ -476,7 +489,7 @@ private:
     int32_t ledgeRecord_ = -1;
     Vector3 ledgePoint_{0.0f, 0.0f, 0.0f};
     int32_t ledgeMode_ = 0;
-    ReachableObject* objectInReach_ = nullptr;
+    FieldObject* objectInReach_ = nullptr;
     int32_t checkResult_ = 0;
     float iconAlpha_ = 0.0f;
     float iconPulse_ = 0.0f;
@@ -494,8 +507,38 @@ private:
     int32_t displayedHitPoints_ = kMaxHitPoints;
 
     // Links to the enemy that holds the player.
-    PlayerHolder* holder_ = nullptr;
+    EnemyObject* holder_ = nullptr;
     int32_t holdKind_ = 0;
 
+    // The enemies' view: every call forwards to the player's own operation.
+    class EnemyView : public EnemyTarget {
+    public:
+        explicit EnemyView(PlayerObject& player) : p_(player) {}
+        Vector3 Position() const override { return p_.position_; }
+        int32_t Mode() const override { return p_.mode_; }
+        void SetMode(int32_t mode) override { p_.WriteMode(mode); }
+        bool ControlLock() const override { return p_.controlLock_; }
+        void ClearMenuPending() override { p_.menuPending_ = false; }
+        bool GetDir() const override { return p_.facing_; }
+        void SetDir(bool facing) override { p_.SetDir(facing); }
+        bool StartSwarm(bool facing) override { return p_.StartSwarm(facing); }
+        void PlayAnimeIndex(int32_t index) override { p_.PlayAnimeIndex(index); }
+        int32_t AnimationIndex() const override { return p_.animeIndex_; }
+        void Damage(int32_t amount) override { p_.Damage(amount); }
+        int32_t HitPoints() const override { return p_.hitPoints_; }
+        int32_t MaxHitPoints() const override { return p_.maxHitPoints_; }
+        void SetGrabber(EnemyObject* enemy) override { p_.SetGrabber(enemy); }
+        void ForgetHolder(const EnemyObject* enemy) override { p_.ForgetHolder(enemy); }
+        void StopHorizontal() override { p_.velocity_.x = p_.velocity_.z = 0.0f; }
+        void StartStruggle(int32_t target, int32_t promptState) override {
+            p_.StartStruggle(target, promptState);
+        }
+        bool ResolveFinish() override { return p_.ResolveFinish(); }
+
+    private:
+        PlayerObject& p_;
+    };
+
     MainDrawNode drawNode_;
+    EnemyView enemyTarget_;
 };

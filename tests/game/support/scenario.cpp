@@ -1,5 +1,10 @@
 #include "tests/game/support/scenario.h"
 
+#include <set>
+#include <stdexcept>
+
+#include "tests/render/render_env.h"
+
 namespace scenario {
 
 std::vector<PathSpec> FlatFloor() {
@@ -7,10 +12,13 @@ std::vector<PathSpec> FlatFloor() {
 }
 
 Scenario::Scenario(ScenarioOptions options)
-    : camera(&random, &sounds), effects(options.effectPool), followCamera_(options.followCamera) {
+    : camera(&random, &sounds), followCamera_(options.followCamera) {
+    rendertest::EnsurePools();
     random.Seed(kSeed);
     sounds.frame = &frame;
-    SetPaths(field, BuildPaths(options.paths, options.chainPaths));
+    std::string error;
+    if (!BuildRoom(field, BuildPaths(options.paths, options.chainPaths), options.objects, &error))
+        throw std::runtime_error("scenario room: " + error);
     // The in-game screen's footstep sound until a script sets another.
     field.SetFootstepKind(kFootstepSound);
     drawList.InitPool();
@@ -18,14 +26,31 @@ Scenario::Scenario(ScenarioOptions options)
     objects.InitPools();
     objects.SetCamera(&camera);
     interpreter.SetProvider(&commands);
+    std::set<int32_t> answers;
+    for (const ObjectSpec& spec : options.objects) {
+        if (spec.answer != 0)
+            answers.insert(spec.answer);
+    }
+    for (int32_t answer : answers) {
+        answers_ += "function Answer" + std::to_string(answer) + " { return " +
+                    std::to_string(answer) + " }\n";
+    }
+    if (!LoadScript("", &error))
+        throw std::runtime_error("scenario script: " + error);
+
+    EffectObjectManager::Links effectLinks;
+    effectLinks.field = &field;
+    effectLinks.objects = &objects;
+    effectLinks.camera = &camera;
+    effectLinks.random = &random;
+    effects.SetLinks(effectLinks);
 
     PlayerLinks links;
     links.field = &field;
     links.effects = &effects;
     links.camera = &camera;
-    links.interpreter = &interpreter;
+    links.hooks = &hooks;
     links.itemMenu = &itemMenu;
-    links.fieldObjects = &fieldObjects;
     links.flatSounds = &sounds;
     links.random = &random;
     player.SetLinks(links);
@@ -41,7 +66,9 @@ Scenario::~Scenario() {
 }
 
 bool Scenario::LoadScript(const std::string& readable, std::string* error) {
-    return scripttest::LoadReadable(interpreter, readable, error);
+    // An empty program still needs one function for the builder.
+    const std::string source = answers_ + readable + "\nfunction ScenarioNothing { }\n";
+    return scripttest::LoadReadable(interpreter, source, error);
 }
 
 void Scenario::Place(const Vector3& point, bool facing) {

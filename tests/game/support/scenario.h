@@ -2,16 +2,20 @@
 
 // One running room for actor tests, stepped frame by frame in the in-game screen's order:
 // the player's input from the input table, the interpreter, the object manager's update
-// (the player and whatever joined it), the camera following the player's target, and the
-// player's condition. Everything random draws from the scenario's own seeded generator, the
-// sounds go to the sound log with their frame, and the script commands of the recording
-// provider ("Note" and friends, tests/game/script/script_fixture.h) note what scripts did.
+// (the player and whatever joined it: thrown items, splashes, enemies), the camera following
+// the player's target, and the player's condition. The room is a real field built from the
+// given paths and objects, the effects are the real pool, the script is a real interpreter
+// whose recording commands ("Note" and friends, tests/game/script/script_fixture.h) note what
+// scripts did, everything random draws from the scenario's own seeded generator, and the
+// sounds go to the sound log with their frame.
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "game/actors/action_object_manager.h"
+#include "game/actors/effects/effect_object_manager.h"
+#include "game/actors/objects/script_hooks.h"
 #include "game/actors/player/player_object.h"
 #include "game/field/draw_list.h"
 #include "game/script/interpreter.h"
@@ -32,12 +36,12 @@ std::vector<PathSpec> FlatFloor();
 struct ScenarioOptions {
     std::vector<PathSpec> paths = FlatFloor();
     bool chainPaths = false;
+    std::vector<ObjectSpec> objects;
     std::vector<SpriteClip> clips = PlayerClips();
     // True: the camera eases after the player as in the game (its view direction tilts
     // down a little, so the path direction is slightly shorter than 1). False: the camera
     // stays looking along +z and the path direction is exactly (-1, 0, 0).
     bool followCamera = true;
-    int32_t effectPool = 4;
 };
 
 class Scenario {
@@ -47,7 +51,8 @@ public:
     Scenario(const Scenario&) = delete;
     Scenario& operator=(const Scenario&) = delete;
 
-    // Loads readable script source into the interpreter (false with the builder's error).
+    // Replaces the script with readable source (the objects' answer functions come with it).
+    // False with the builder's error.
     bool LoadScript(const std::string& readable, std::string* error = nullptr);
     // Puts the player at the point, facing as given, and relocates it there.
     void Place(const Vector3& point, bool facing = true);
@@ -56,6 +61,8 @@ public:
     void Run(int32_t frames);
     // Appends a row to the input table and runs its frames.
     void Hold(int32_t frames, const std::string& held);
+    // The placed object of that name.
+    FieldObject* Object(const char* name) { return field.FindObject(name); }
 
     ScriptedSprite& Sprite() { return *sprite_; }
     int32_t frame = 0;
@@ -68,13 +75,14 @@ public:
     ActionObjectManager objects;
     scripttest::FakeProvider commands;
     Interpreter interpreter;
-    FakeEffects effects;
+    InterpreterHooks hooks{interpreter};
+    EffectObjectManager effects;
     FakeItemMenu itemMenu;
-    FakeFieldObjects fieldObjects;
     InputTimeline input;
     PlayerObject player;
 
 private:
+    std::string answers_;
     bool followCamera_;
     ScriptedSprite* sprite_ = nullptr;
 };

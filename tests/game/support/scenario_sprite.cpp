@@ -79,19 +79,20 @@ void ScriptedSprite::Advance(float seconds) {
     frame_ = std::fmod(frame_, n);
 }
 
-bool ScriptedSprite::FindPartState(const char* name, PartState* state) const {
+bool ScriptedSprite::FindPart(const char* name, float* x, float* y, bool* visible) const {
     if (!current_ || !name)
         return false;
     for (const PartTrack& track : current_->parts) {
         if (track.part != name)
             continue;
         const int32_t f = int32_t(std::trunc(frame_));
-        bool visible = f >= track.shownFrom && (track.hiddenFrom < 0 || f < track.hiddenFrom);
+        bool shown = f >= track.shownFrom && (track.hiddenFrom < 0 || f < track.hiddenFrom);
         auto it = overrides_.find(track.part);
         if (it != overrides_.end())
-            visible = it->second;
-        if (state)
-            *state = {track.x, track.y, visible};
+            shown = it->second;
+        *x = track.x;
+        *y = track.y;
+        *visible = shown;
         return true;
     }
     return false;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/actors/player/player_links.h"
+#include "game/actors/objects/actor_sprite.h"
 
 namespace scenario {
 
@@ -36,7 +36,7 @@ struct SpriteClip {
 std::vector<SpriteClip> PlayerClips(int32_t frames = 10,
                                     const std::vector<SpriteClip>& overrides = {});
 
-class ScriptedSprite : public PlayerSprite {
+class ScriptedSprite : public ActorSprite {
 public:
     explicit ScriptedSprite(std::vector<SpriteClip> clips);
 
@@ -46,12 +46,12 @@ public:
     float CurrentFrame() const override { return frame_; }
     int32_t FrameCount() const override { return current_ ? current_->frames : 0; }
     bool IsPlaying() const override { return playing_; }
-    bool FindPartState(const char* name, PartState* state) const override;
+    // Set directly (also without a current animation, as a damaged project would leave it).
+    void SetFrame(float frame) override { frame_ = frame; }
+    bool FindPart(const char* name, float* x, float* y, bool* visible) const override;
     void ShowPart(const char* name, bool visible) override { overrides_[name] = visible; }
-    void ShowAllParts() override { overrides_.clear(); }
     void Draw(RenderContext& context, TlShape& quad, const float colour[4]) override;
 
-    void SetFrame(float frame) { frame_ = frame; }
     const std::string& CurrentName() const { return currentName_; }
     // Every name Play was given, known or not.
     const std::vector<std::string>& PlayLog() const { return playLog_; }

@@ -1,8 +1,7 @@
 #include "tests/game/support/scenario_world.h"
 
-#include <cmath>
-
-#include "game/script/interpreter.h"
+#include "tools/fieldbuild/field_writer.h"
+#include "tools/qvf/qvf_writer.h"
 
 namespace scenario {
 
@@ -49,71 +48,67 @@ void SetPaths(ActionField& field, std::vector<CollisionRecord> records) {
     field.Collision().Replace(std::move(records), {});
 }
 
-void FakeThrownItem::Update(DrawList& drawList, CameraManager& camera) {
-    (void)drawList;
-    (void)camera;
-    ++updates;
-    if (launched) {
-        flight.velocity.y += flight.gravity;
-        position = {position.x + flight.velocity.x, position.y + flight.velocity.y,
-                    position.z + flight.velocity.z};
+std::string CheckHookOf(const ObjectSpec& spec) {
+    if (!spec.checkHook.empty())
+        return spec.checkHook;
+    return spec.answer != 0 ? "Answer" + std::to_string(spec.answer) : "";
+}
+
+namespace {
+
+void Copy(const Vector3& v, float out[3]) {
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+}
+
+}  // namespace
+
+bool BuildRoom(ActionField& field, const std::vector<CollisionRecord>& paths,
+               const std::vector<ObjectSpec>& objects, std::string* error) {
+    qvf::Shape triangle;
+    for (int i = 0; i < 3; ++i)
+        triangle.vertices.push_back({{float(i), 0, 0}, {0, 1, 0}, {0, 0}, {1, 1, 1, 1}});
+    qvf::Model model;
+    model.materials = {{"", {}}};
+    model.meshes = {qvf::Mesh{{triangle}}};
+    const std::vector<uint8_t> modelBytes = qvf::Write(model);
+    if (!field.Model().ReadBytes(modelBytes.data(), modelBytes.size())) {
+        if (error)
+            *error = "the room model was not read";
+        return false;
     }
-    if (life > 0)
-        --life;
-}
-
-void FakeThrownItem::Reset() {
-    position = scale = {0.0f, 0.0f, 0.0f};
-    life = fullLife = 300;
-    look = itemNumber = 0;
-    launched = false;
-    holds = 0;
-    flight = launchedWith = {};
-    releasedAt = {0.0f, 0.0f, 0.0f};
-    updates = 0;
-}
-
-void FakeThrownItem::Prepare(const Vector3& at, int32_t lookValue, int32_t number) {
-    scale = {1.0f, 1.0f, 1.0f};
-    position = at;
-    look = lookValue;
-    itemNumber = number;
-}
-
-void FakeThrownItem::Hold(const Vector3& at) {
-    life = fullLife = 300;
-    position = at;
-    ++holds;
-}
-
-void FakeThrownItem::Launch(const ThrownItemFlight& value) {
-    flight = launchedWith = value;
-    releasedAt = position;
-    launched = true;
-}
-
-FakeEffects::FakeEffects(int32_t poolSize) {
-    for (int32_t i = 0; i < poolSize; ++i)
-        pool_.push_back(std::make_unique<FakeThrownItem>());
-}
-
-ThrownItem* FakeEffects::AllocateThrown() {
-    for (auto& item : pool_) {
-        if (item->IsEnable())
-            continue;
-        // A reset effect of the pool: 300 updates of life, nothing else set.
-        item->Reset();
-        ++allocations;
-        return item.get();
+    fieldbuild::Field room;
+    fieldbuild::Material plain;
+    plain.name = "plain";
+    room.materials = {plain};
+    room.meshes = {fieldbuild::Mesh{"room", true, 0}};
+    for (int v = 0; v < 3; ++v)
+        room.baseColours.insert(room.baseColours.end(), {1, 1, 1, 1});
+    for (const CollisionRecord& r : paths) {
+        fieldbuild::Path path;
+        Copy(r.a, path.a);
+        Copy(r.b, path.b);
+        Copy(r.linkA, path.linkA);
+        Copy(r.linkB, path.linkB);
+        path.previous = r.previous;
+        path.next = r.next;
+        path.cameraXMin = r.cameraXMin;
+        path.cameraXMax = r.cameraXMax;
+        path.cameraYMin = r.cameraYMin;
+        path.cameraYMax = r.cameraYMax;
+        room.paths.push_back(path);
     }
-    return nullptr;
-}
-
-int32_t FakeEffects::EnabledCount() const {
-    int32_t n = 0;
-    for (const auto& item : pool_)
-        n += item->IsEnable() ? 1 : 0;
-    return n;
+    for (const ObjectSpec& spec : objects) {
+        fieldbuild::Object object;
+        object.name = spec.name;
+        Copy(spec.position, object.position);
+        object.checkHook = CheckHookOf(spec);
+        object.eventHook = spec.eventHook;
+        room.objects.push_back(object);
+    }
+    const std::vector<uint8_t> file = fieldbuild::WriteField(room);
+    return field.AdoptFieldFile(file.data(), file.size(), error);
 }
 
 int32_t FakeItemMenu::ItemInSlot(int32_t slot) const {
@@ -126,49 +121,6 @@ void FakeItemMenu::TakeSlot(int32_t slot) {
     taken.push_back(slot);
     if (slot >= 0 && slot < int32_t(slots.size()))
         slots[size_t(slot)] = -1;
-}
-
-int32_t FakeFieldObject::CallCheckHook(Interpreter* interpreter) {
-    ++checks;
-    if (checkHook.empty() || !interpreter)
-        return fixedAnswer;
-    const char* arguments[2] = {name.c_str(), "Player"};
-    return interpreter->Call(checkHook.c_str(), arguments).ToInt();
-}
-
-void FakeFieldObject::StartEventHook(Interpreter* interpreter) {
-    ++events;
-    if (eventHook.empty() || !interpreter)
-        return;
-    const char* arguments[2] = {name.c_str(), "Player"};
-    interpreter->Start(eventHook.c_str(), arguments);
-}
-
-ReachableObject* FakeFieldObjects::FindCheckTarget(const Vector3& point,
-                                                   const ReachableObject* preferred,
-                                                   float maxDistance) {
-    ReachableObject* best = nullptr;
-    float limit = maxDistance;
-    for (auto& object : objects) {
-        if (!object->enabled)
-            continue;
-        const float dx = point.x - object->position.x;
-        const float dy = point.y - object->position.y;
-        const float dz = point.z - object->position.z;
-        const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
-        if (d <= limit) {
-            best = object.get();
-            limit = d;
-            if (best == preferred)
-                return best;
-        }
-    }
-    return best;
-}
-
-FakeFieldObject& FakeFieldObjects::Add(std::string name, const Vector3& at, int32_t answer) {
-    objects.push_back(std::make_unique<FakeFieldObject>(std::move(name), at, answer));
-    return *objects.back();
 }
 
 }  // namespace scenario

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/actors/effects/effect_object_manager.h"
 #include "game/actors/player/player_frame_sounds.h"
 #include "tests/game/support/scenario.h"
 
@@ -152,6 +153,11 @@ TEST(PlayerItems, RestoreAllFillsHitPointsAndBattery) {
 
 // --- Throwing ---
 
+// The held item is the pool's first effect, the one Allocate hands out first.
+EffectObject& FirstEffect(Scenario& s) {
+    return s.effects.At(0);
+}
+
 TEST(PlayerThrow, ABottleFromTheHandOntoItsFlight) {
     Scenario s(StillCamera());
     s.Place({0, 0, 0}, true);
@@ -163,10 +169,10 @@ TEST(PlayerThrow, ABottleFromTheHandOntoItsFlight) {
     for (int i = 0; i < 20 && s.player.AnimeIndex() == 60; ++i)
         s.Step();
     ASSERT_EQ(s.player.AnimeIndex(), 59);
-    ASSERT_NE(s.player.HeldThrownItem(), nullptr);
-    scenario::FakeThrownItem& item = s.effects.Item(0);
+    EffectObject& item = FirstEffect(s);
+    ASSERT_EQ(s.player.HeldThrownItem(), &item);
     EXPECT_EQ(item.look, 1);
-    EXPECT_EQ(item.itemNumber, 2);
+    EXPECT_EQ(item.itemNumber, EffectObject::kItemVanishes);
     EXPECT_EQ(item.scale.x, 1.0f);
     // The hand: the part "item" (20, -80) mirrored for facing true, 0.1 per sprite unit.
     EXPECT_NEAR(item.position.x, -2.0f, 1e-5f);
@@ -174,28 +180,28 @@ TEST(PlayerThrow, ABottleFromTheHandOntoItsFlight) {
     EXPECT_NEAR(item.position.z, -1.0f, 1e-5f);
     EXPECT_EQ(s.objects.AddedCount() + s.objects.ActiveCount(), 2);
     // Held (its life topped up) through the throw and the throw-out while the hand shows.
-    while (!item.launched && s.frame < 100) {
+    while (s.player.HeldThrownItem() && s.frame < 100) {
         s.Step();
-        if (!item.launched) {
+        if (s.player.HeldThrownItem()) {
             EXPECT_GE(item.life, 299);
             EXPECT_NEAR(item.position.x, -2.0f, 1e-5f);
+            EXPECT_FALSE(item.collides);
         }
     }
-    ASSERT_TRUE(item.launched);
+    ASSERT_EQ(s.player.HeldThrownItem(), nullptr);
     EXPECT_EQ(s.player.AnimeIndex(), 61);
     EXPECT_EQ(s.Sprite().CurrentFrame(), 6.0f) << "let go on frame 5, where the hand hides";
-    EXPECT_EQ(s.player.HeldThrownItem(), nullptr);
-    EXPECT_EQ(item.launchedWith.velocity.x, -1.5f);
-    EXPECT_EQ(item.launchedWith.velocity.y, 0.5f);
-    EXPECT_EQ(item.launchedWith.gravity, -0.05f);
-    EXPECT_EQ(item.launchedWith.spin.z, 0.4f);
-    EXPECT_GE(item.launchedWith.rotation.z, 0.0f);
-    EXPECT_LT(item.launchedWith.rotation.z, 2.0f * 3.14159265f);
-    EXPECT_TRUE(item.launchedWith.collides);
-    EXPECT_TRUE(item.launchedWith.hitsEnemies);
-    EXPECT_TRUE(item.launchedWith.wallBounce);
-    EXPECT_EQ(item.releasedAt.x, 0.0f) << "released from the player's x";
-    EXPECT_NEAR(item.releasedAt.y, 8.0f, 1e-5f);
+    // Launched, and already one update into its flight (it runs after the player).
+    EXPECT_EQ(item.velocity.x, -1.5f);
+    EXPECT_FLOAT_EQ(item.velocity.y, 0.5f - 0.05f);
+    EXPECT_EQ(item.gravity, -0.05f);
+    EXPECT_EQ(item.spin.z, 0.4f);
+    EXPECT_GE(item.rotation.z, 0.4f);
+    EXPECT_LT(item.rotation.z, 2.0f * 3.14159265f + 0.4f);
+    EXPECT_TRUE(item.collides);
+    EXPECT_TRUE(item.hitsEnemies);
+    EXPECT_TRUE(item.wallBounce);
+    EXPECT_NEAR(item.position.x, 0.0f - 1.5f, 1e-4f) << "released from the player's x";
     EXPECT_EQ(s.itemMenu.taken, std::vector<int32_t>{1});
     s.Run(2);
     EXPECT_EQ(s.sounds.Count(5), 0);
@@ -204,6 +210,22 @@ TEST(PlayerThrow, ABottleFromTheHandOntoItsFlight) {
     for (int i = 0; i < 10 && s.player.GetMode() == PlayerObject::kModeThrow; ++i)
         s.Step();
     EXPECT_EQ(s.player.GetMode(), PlayerObject::kModeFree);
+    // The bottle lands on the floor and vanishes with a knock.
+    for (int i = 0; i < 100 && item.IsEnable(); ++i)
+        s.Step();
+    EXPECT_FALSE(item.IsEnable());
+    EXPECT_EQ(s.sounds.Count(EffectObject::kKnockSound), 1);
+}
+
+TEST(PlayerThrow, AStoneShattersWhereItLands) {
+    Scenario s(StillCamera());
+    s.Place({0, 0, 0}, true);
+    s.itemMenu.slots[0] = 0;
+    s.itemMenu.selected = 0;
+    s.player.UseItem();
+    s.Run(100);
+    EXPECT_EQ(s.sounds.Count(EffectObject::kShatterSound), 1);
+    EXPECT_EQ(s.itemMenu.slots[0], -1);
 }
 
 TEST(PlayerThrow, TheSpinIsDrawnFromTheSeededGenerator) {
@@ -211,17 +233,18 @@ TEST(PlayerThrow, TheSpinIsDrawnFromTheSeededGenerator) {
     for (float& spin : spins) {
         Scenario s(StillCamera());
         s.Place({0, 0, 0}, true);
-        s.itemMenu.slots[0] = 0;
+        s.itemMenu.slots[0] = 4;
         s.itemMenu.selected = 0;
         s.player.UseItem();
-        s.Run(40);
-        ASSERT_TRUE(s.effects.Item(0).launched);
-        spin = s.effects.Item(0).launchedWith.rotation.z;
+        while (s.player.GetMode() == PlayerObject::kModeThrow && !FirstEffect(s).collides)
+            s.Step();
+        ASSERT_TRUE(FirstEffect(s).collides);
+        spin = FirstEffect(s).rotation.z - FirstEffect(s).spin.z;
     }
     EXPECT_EQ(spins[0], spins[1]);
     CRandBase expected;
     expected.Seed(scenario::kSeed);
-    EXPECT_EQ(spins[0], 2.0f * 3.14159265f * float(expected.GenRand() >> 8) * 5.9604645e-8f);
+    EXPECT_FLOAT_EQ(spins[0], 2.0f * 3.14159265f * float(expected.GenRand() >> 8) * 5.9604645e-8f);
 }
 
 TEST(PlayerThrow, UnderTheControlLockABallThatHurtsNoOneAndCostsNothing) {
@@ -232,24 +255,23 @@ TEST(PlayerThrow, UnderTheControlLockABallThatHurtsNoOneAndCostsNothing) {
     s.player.SetControlLock(true);
     s.player.ApplyScriptState(3);
     ASSERT_EQ(s.player.GetMode(), PlayerObject::kModeThrow);
-    s.Run(40);
-    scenario::FakeThrownItem& item = s.effects.Item(0);
-    ASSERT_TRUE(item.launched);
+    while (s.player.GetMode() == PlayerObject::kModeThrow && !FirstEffect(s).collides)
+        s.Step();
+    EffectObject& item = FirstEffect(s);
+    ASSERT_TRUE(item.collides);
     EXPECT_EQ(item.look, 4);
-    EXPECT_EQ(item.itemNumber, 3);
-    EXPECT_FALSE(item.launchedWith.hitsEnemies);
-    EXPECT_TRUE(item.launchedWith.collides);
-    EXPECT_EQ(item.launchedWith.velocity.x, 1.5f) << "facing false throws towards +x";
+    EXPECT_EQ(item.itemNumber, EffectObject::kItemBounces);
+    EXPECT_FALSE(item.hitsEnemies);
+    EXPECT_EQ(item.velocity.x, 1.5f) << "facing false throws towards +x";
     EXPECT_TRUE(s.itemMenu.taken.empty());
     EXPECT_EQ(s.itemMenu.slots[0], 0);
 }
 
 TEST(PlayerThrow, AFullPoolIsTriedAgainEveryUpdate) {
-    ScenarioOptions options = StillCamera();
-    options.effectPool = 1;
-    Scenario s(options);
+    Scenario s(StillCamera());
     s.Place({0, 0, 0}, true);
-    s.effects.Item(0).life = 5;  // in use
+    for (int32_t i = 0; i < EffectObjectManager::kPoolSize; ++i)
+        s.effects.At(i).life = 5;  // every one in use (and never updated)
     s.itemMenu.slots[0] = 4;
     s.itemMenu.selected = 0;
     s.player.UseItem();
@@ -258,15 +280,14 @@ TEST(PlayerThrow, AFullPoolIsTriedAgainEveryUpdate) {
     ASSERT_EQ(s.player.AnimeIndex(), 59);
     s.Run(3);
     EXPECT_EQ(s.player.HeldThrownItem(), nullptr);
-    s.effects.Item(0).life = 0;  // freed by its owner
+    s.effects.At(40).life = 0;  // freed by its owner
     s.Step();
-    EXPECT_NE(s.player.HeldThrownItem(), nullptr);
-    EXPECT_EQ(s.effects.allocations, 1);
+    EXPECT_EQ(s.player.HeldThrownItem(), &s.effects.At(40));
 }
 
 TEST(PlayerThrow, AnItemThatCannotJoinTheObjectListIsGivenBack) {
-    PlayerObject player;  // in no object manager
-    scenario::FakeEffects effects(1);
+    PlayerObject player;
+    EffectObjectManager effects;  // linked to no object list
     scenario::FakeItemMenu menu;
     PlayerLinks links;
     links.effects = &effects;
@@ -274,7 +295,7 @@ TEST(PlayerThrow, AnItemThatCannotJoinTheObjectListIsGivenBack) {
     player.SetLinks(links);
     player.SpawnThrownItem();
     EXPECT_EQ(player.HeldThrownItem(), nullptr);
-    EXPECT_EQ(effects.EnabledCount(), 0);
+    EXPECT_EQ(effects.LiveCount(), 0);
 }
 
 TEST(PlayerThrow, AFieldResetDropsAHeldItem) {
@@ -288,14 +309,15 @@ TEST(PlayerThrow, AFieldResetDropsAHeldItem) {
     s.objects.Clear();
     s.player.OnFieldReset();
     EXPECT_EQ(s.player.HeldThrownItem(), nullptr);
-    EXPECT_EQ(s.effects.EnabledCount(), 0);
+    EXPECT_EQ(s.effects.LiveCount(), 0);
     EXPECT_EQ(s.player.GetMode(), PlayerObject::kModeFree);
     EXPECT_EQ(s.player.AnimeIndex(), 0);
     EXPECT_EQ(s.itemMenu.slots[0], 0) << "nothing was thrown, nothing is used up";
-    // The next room starts clean: no respawn from the throw.
+    // The next room starts clean: nothing is spawned again from the throw.
     s.objects.Add(&s.player);
     s.Run(30);
-    EXPECT_EQ(s.effects.allocations, 1);
+    EXPECT_EQ(s.effects.LiveCount(), 0);
+    EXPECT_EQ(s.player.HeldThrownItem(), nullptr);
 }
 
 // --- The lamp ---
@@ -642,10 +664,16 @@ TEST(PlayerFrameSounds, WaterStepsSplashAtTheSurface) {
     s.field.SetWaterHeight(20.0f);  // tenths: 2 units
     s.Place({0, 0, 0});
     s.Hold(12, "Right");
-    ASSERT_FALSE(s.effects.spawned.empty());
-    EXPECT_EQ(s.effects.spawned[0].type, 1);
-    EXPECT_EQ(s.effects.spawned[0].point.y, 2.0f);
     EXPECT_GE(s.sounds.Count(81), 1);
+    // The splash: a type 1 effect of two particles at the water surface under the player.
+    bool atSurface = false;
+    for (int32_t i = 0; i < EffectObjectManager::kPoolSize; ++i) {
+        const EffectObject& e = s.effects.At(i);
+        atSurface =
+            atSurface || (e.look == 0x104 && e.IsEnable() && std::fabs(e.position.y - 2.0f) < 1.0f);
+    }
+    EXPECT_TRUE(atSurface);
+    EXPECT_GE(s.effects.LiveCount(), 1);
 }
 
 }  // namespace

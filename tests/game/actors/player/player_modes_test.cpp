@@ -2,14 +2,21 @@
 
 #include <cmath>
 
+#include "game/actors/enemies/enemy.h"
 #include "tests/game/support/scenario.h"
 
 namespace {
 
-using scenario::FakeHolder;
 using scenario::PathSpec;
 using scenario::Scenario;
 using scenario::ScenarioOptions;
+
+// An enemy of the kind standing at the point, enabled, as a holder of the player.
+void Stand(EnemyObject& enemy, const Vector3& at, int32_t type) {
+    enemy.SetType(type);
+    enemy.Warp(at);
+    enemy.SetEnable(true);
+}
 
 ScenarioOptions StillCamera() {
     ScenarioOptions options;
@@ -383,8 +390,8 @@ TEST(PlayerSeizure, StruggleTargetsFromHitPoints) {
 }
 
 // The giant's grasp as it seizes: holder, damage, mode 12 and the running prompt.
-void Grasp(Scenario& s, FakeHolder& giant) {
-    s.player.SetGrabber(&giant);
+void Grasp(Scenario& s, EnemyObject* giant) {
+    s.player.SetGrabber(giant);
     s.player.Damage(100);
     s.player.WriteMode(PlayerObject::kModeStruggle);
     s.player.StartStruggle(s.player.GraspStruggleTarget(), PlayerObject::kPromptRunning);
@@ -394,8 +401,9 @@ void Grasp(Scenario& s, FakeHolder& giant) {
 TEST(PlayerSeizure, PressesFreeThePlayerAtTheTarget) {
     Scenario s(StillCamera());
     s.Place({0, 0, 0}, false);
-    FakeHolder giant({-10, 0, 0}, PlayerHolder::kKindGiant);
-    Grasp(s, giant);
+    EnemyObject giant;
+    Stand(giant, {-10, 0, 0}, EnemyObject::kGiant);
+    Grasp(s, &giant);
     ASSERT_EQ(s.player.StruggleTarget(), 10);
     s.Step();
     EXPECT_TRUE(s.player.GetDir()) << "turned to the giant on its -x side";
@@ -423,8 +431,9 @@ TEST(PlayerSeizure, LostThenDownThenTheFinish) {
     for (bool struggles : {false, true}) {
         Scenario s(StillCamera());
         s.Place({0, 0, 0}, true);
-        FakeHolder hood({-10, 0, 0}, PlayerHolder::kKindHood);
-        Grasp(s, hood);
+        EnemyObject hood;
+        Stand(hood, {-10, 0, 0}, EnemyObject::kHood);
+        Grasp(s, &hood);
         // The hood's grip wins: mode 13, the lost prompt, the lose animation.
         s.player.WriteMode(PlayerObject::kModeLost);
         s.player.StartStruggle(0, PlayerObject::kPromptLost);
@@ -464,7 +473,8 @@ TEST(PlayerSeizure, LostThenDownThenTheFinish) {
 TEST(PlayerSeizure, GuardTurnsToTheHolderAndIsPushedOutOfItsGrip) {
     Scenario s(StillCamera());
     s.Place({0, 0, 0}, false);
-    FakeHolder giant({-5, 0, 0}, PlayerHolder::kKindGiant);
+    EnemyObject giant;
+    Stand(giant, {-5, 0, 0}, EnemyObject::kGiant);
     s.player.SetGrabber(&giant);
     s.player.WriteMode(PlayerObject::kModeGuard);
     s.Step();
@@ -481,7 +491,8 @@ TEST(PlayerSeizure, GuardTurnsToTheHolderAndIsPushedOutOfItsGrip) {
 TEST(PlayerSeizure, TheDogPlaysItsOwnAnimationsAndIndex68EndsTheHold) {
     Scenario s(StillCamera());
     s.Place({0, 0, 0}, true);
-    FakeHolder dog({-3, 0, 0}, PlayerHolder::kKindDog);
+    EnemyObject dog;
+    Stand(dog, {-3, 0, 0}, EnemyObject::kDog);
     s.player.SetGrabber(&dog);
     s.player.WriteMode(PlayerObject::kModeGuard);
     s.player.PlayAnimeIndex(119);
@@ -502,7 +513,8 @@ TEST(PlayerSeizure, HaulPullsTowardsTheHolderWithoutDividingByZero) {
             options.clips = {};
         Scenario s(options);
         s.Place({0, 0, 10}, true);
-        FakeHolder dog({0, 0, 0}, PlayerHolder::kKindDog);
+        EnemyObject dog;
+        Stand(dog, {0, 0, 0}, EnemyObject::kDog);
         s.player.SetGrabber(&dog);
         s.player.WriteMode(PlayerObject::kModeHauled);
         s.player.PlayAnimeIndex(114);
@@ -536,8 +548,9 @@ TEST(PlayerSeizure, AGoneHolderFreesThePlayer) {
     for (Way way : {kDeleted, kDisabled, kFieldReset, kNeverGiven}) {
         Scenario s(StillCamera());
         s.Place({0, 0, 0}, true);
-        FakeHolder giant({-10, 0, 0}, PlayerHolder::kKindGiant);
-        Grasp(s, giant);
+        EnemyObject giant;
+        Stand(giant, {-10, 0, 0}, EnemyObject::kGiant);
+        Grasp(s, &giant);
         s.Step();
         ASSERT_EQ(s.player.GetMode(), PlayerObject::kModeStruggle);
         switch (way) {
@@ -545,7 +558,7 @@ TEST(PlayerSeizure, AGoneHolderFreesThePlayer) {
                 s.player.ForgetHolder(&giant);
                 break;
             case kDisabled:
-                giant.enabled = false;
+                giant.SetEnable(false);
                 s.Step();
                 break;
             case kFieldReset:
@@ -568,9 +581,11 @@ TEST(PlayerSeizure, AGoneHolderFreesThePlayer) {
 
 TEST(PlayerSeizure, ForgettingAnotherEnemyOrAFinishedHoldLeavesTheModeAlone) {
     Scenario s(StillCamera());
-    FakeHolder giant({-10, 0, 0}, PlayerHolder::kKindGiant);
-    FakeHolder other({10, 0, 0}, PlayerHolder::kKindHood);
-    Grasp(s, giant);
+    EnemyObject giant;
+    Stand(giant, {-10, 0, 0}, EnemyObject::kGiant);
+    EnemyObject other;
+    Stand(other, {10, 0, 0}, EnemyObject::kHood);
+    Grasp(s, &giant);
     s.player.ForgetHolder(&other);
     EXPECT_EQ(s.player.GetMode(), PlayerObject::kModeStruggle);
     s.player.ForgetHolder(nullptr);

@@ -25,10 +25,15 @@ ScenarioOptions LedgeRoom() {
     return options;
 }
 
+ScenarioOptions WithALog() {
+    ScenarioOptions options;
+    options.objects = {{"log", {40, 0, 0}, 12, "", ""}};
+    return options;
+}
+
 std::string WalkIntoALog() {
-    Scenario s;
+    Scenario s(WithALog());
     s.Place({60, 0, 0}, true);
-    s.fieldObjects.Add("log", {40, 0, 0}, 12);
     PlayerTrace t(s);
     t.Hold(120, "Right");
     t.Hold(60, "");
@@ -72,9 +77,8 @@ TEST(PlayerScenario, WalkingIntoAFloorObstacleStumblesOnce) {
 
 TEST(PlayerScenario, RunningIntoItFallsAndWithTheLampOnStridesOver) {
     for (bool lamp : {false, true}) {
-        Scenario s;
+        Scenario s(WithALog());
         s.Place({100, 0, 0}, true);
-        s.fieldObjects.Add("log", {40, 0, 0}, 12);
         if (lamp)
             s.player.SetLight(true);
         bool fell = false;
@@ -171,10 +175,10 @@ TEST(PlayerScenario, ThrowingABottle) {
   26 sound 5
   27 mode  0 anim   0 at 0.00 0.00
 )");
-    const scenario::FakeThrownItem& bottle = s.effects.Item(0);
-    EXPECT_TRUE(bottle.launched);
-    EXPECT_EQ(bottle.itemNumber, 2);
-    EXPECT_LT(bottle.launchedWith.velocity.x, 0.0f) << "thrown the way the player faces";
+    const EffectObject& bottle = s.effects.At(0);
+    EXPECT_TRUE(bottle.collides) << "let fly";
+    EXPECT_EQ(bottle.itemNumber, EffectObject::kItemVanishes);
+    EXPECT_LT(bottle.velocity.x, 0.0f) << "thrown the way the player faces";
     EXPECT_EQ(s.itemMenu.taken, std::vector<int32_t>{0});
     EXPECT_EQ(s.itemMenu.slots[0], -1);
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
+#include "game/actors/enemies/enemy.h"
+#include "game/actors/objects/field_object.h"
 #include "runtime/loader_queue.h"
 #include "tests/game/support/scenario.h"
 
@@ -15,6 +18,14 @@ using scenario::ScenarioOptions;
 ScenarioOptions StillCamera() {
     ScenarioOptions options;
     options.followCamera = false;
+    return options;
+}
+
+// A still-camera room with one placed object answering its check with `answer`.
+ScenarioOptions WithObject(const char* name, const Vector3& at, int32_t answer,
+                           const char* eventHook = "") {
+    ScenarioOptions options = StillCamera();
+    options.objects = {{name, at, answer, eventHook, ""}};
     return options;
 }
 
@@ -145,11 +156,10 @@ TEST(PlayerCamera, TheWaitIsNotClamped) {
 // --- Relocation and resets ---
 
 TEST(PlayerRelocate, LooksTheCellUpAndForgetsWhatWasAroundThePlayer) {
-    Scenario s(StillCamera());
+    Scenario s(WithObject("box", {-5, 0, 0}, 3));
     s.Place({0, 0, 0});
-    auto& object = s.fieldObjects.Add("box", {-5, 0, 0}, 3);
     s.Step();
-    ASSERT_EQ(s.player.ObjectInReach(), &object);
+    ASSERT_EQ(s.player.ObjectInReach(), s.Object("box"));
     CollisionRecord ledge;
     ledge.a = {-5, 30, 0};
     ledge.b = {-20, 30, 0};
@@ -173,9 +183,8 @@ TEST(PlayerRelocate, LooksTheCellUpAndForgetsWhatWasAroundThePlayer) {
 }
 
 TEST(PlayerRelocate, AFieldResetForgetsTheObjectTheLedgeAndTheCells) {
-    Scenario s(StillCamera());
+    Scenario s(WithObject("box", {-5, 0, 0}, 3));
     s.Place({0, 0, 0});
-    s.fieldObjects.Add("box", {-5, 0, 0}, 3);
     s.Step();
     ASSERT_NE(s.player.ObjectInReach(), nullptr);
     s.player.OnFieldReset();
@@ -296,10 +305,8 @@ TEST(PlayerHud, ExamineIconConditions) {
         {PlayerObject::kModeLost, 66, 0, false, true, false},
     };
     for (const Case& c : cases) {
-        Scenario s(StillCamera());
+        Scenario s(c.answer != 0 ? WithObject("thing", {-5, 0, 0}, c.answer) : StillCamera());
         s.Place({0, 0, 0});
-        if (c.answer != 0)
-            s.fieldObjects.Add("thing", {-5, 0, 0}, c.answer);
         s.Step();
         s.player.WriteMode(c.mode);
         s.player.PlayAnimeIndex(c.index);
@@ -318,52 +325,55 @@ TEST(PlayerHud, IconCellFromTheCheckResult) {
     };
     const Case cases[] = {{2, 0}, {6, 4}, {17, 15}, {18, -1}, {1, -1}};
     for (const Case& c : cases) {
-        Scenario s(StillCamera());
+        Scenario s(WithObject("thing", {-5, 0, 0}, c.answer));
         s.Place({0, 0, 0});
-        s.fieldObjects.Add("thing", {-5, 0, 0}, c.answer);
         s.Step();
         EXPECT_EQ(s.player.HudPlan().iconCell, c.cell) << c.answer;
     }
 }
 
 TEST(PlayerHud, ExaminingPulsesTheIconAndStartsTheEvent) {
-    Scenario s(StillCamera());
+    ScenarioOptions options = StillCamera();
+    options.objects = {{"door", {-5, 0, 0}, 0, "Open", "Look"}};
+    Scenario s(options);
     std::string error;
     ASSERT_TRUE(
-        s.LoadScript("function Look { return 4 }\nfunction Open { Note \"opened\" }", &error))
+        s.LoadScript("function Look(name, who) { Note who return 4 }\n"
+                     "function Open(name, who) { Note name }",
+                     &error))
         << error;
     s.Place({0, 0, 0});
-    auto& door = s.fieldObjects.Add("door", {-5, 0, 0});
-    door.checkHook = "Look";
-    door.eventHook = "Open";
     s.Step();
     EXPECT_EQ(s.player.CheckResult(), 4);
     EXPECT_NEAR(s.player.IconAlpha(), 0.4f, 1e-6f);
     s.Run(2);
     EXPECT_EQ(s.player.IconAlpha(), 1.0f);
-    EXPECT_EQ(door.checks, 1) << "asked once while it stays in reach";
+    // Asked once (with "Player") while it stays in reach.
+    EXPECT_EQ(s.commands.notes, std::vector<std::string>{"Player"});
+    s.commands.notes.clear();
     s.Hold(1, "Examine");
-    EXPECT_EQ(door.events, 1);
     // The pulse: the object is found again and the icon throbs three frames.
     EXPECT_NEAR(s.player.IconPulse(), 0.6f, 1e-6f);
     PlayerHudPlan plan = s.player.HudPlan();
     EXPECT_TRUE(plan.icon);
     EXPECT_NEAR(plan.pulseScale, 32.0f + 16.0f * (1.0f - 0.36f), 1e-4f);
-    s.Run(1);  // the event thread runs
-    ASSERT_EQ(s.commands.notes.size(), 1u);
-    EXPECT_EQ(s.commands.notes[0], "opened");
+    // The event thread runs in the next script update (the check asked again too).
+    s.Run(1);
+    EXPECT_EQ(std::count(s.commands.notes.begin(), s.commands.notes.end(), "door"), 1);
     s.Run(3);
     EXPECT_EQ(s.player.IconPulse(), 0.0f);
-    EXPECT_EQ(door.events, 1) << "examining needs a new press";
+    EXPECT_EQ(std::count(s.commands.notes.begin(), s.commands.notes.end(), "door"), 1)
+        << "examining needs a new press";
 }
 
 TEST(PlayerHud, ACheckResultOfOneStartsAtOnce) {
-    Scenario s(StillCamera());
+    Scenario s(WithObject("trap", {0, 0, 0}, 1, "Spring"));
+    std::string error;
+    ASSERT_TRUE(s.LoadScript("function Spring(name) { Note name }", &error)) << error;
     s.Place({20, 0, 0});
-    auto& trap = s.fieldObjects.Add("trap", {0, 0, 0}, 1);
     s.Hold(60, "Right");
-    EXPECT_GE(trap.events, 1);
-    EXPECT_EQ(s.player.ObjectInReach() == &trap, false);
+    EXPECT_GE(std::count(s.commands.notes.begin(), s.commands.notes.end(), "trap"), 1);
+    EXPECT_NE(s.player.ObjectInReach(), s.Object("trap"));
 }
 
 TEST(PlayerHud, StrugglePromptPlan) {
@@ -373,7 +383,10 @@ TEST(PlayerHud, StrugglePromptPlan) {
     EXPECT_EQ(plan.promptState, PlayerObject::kPromptRunning);
     EXPECT_EQ(plan.promptGauge, 0.0f);
     EXPECT_EQ(plan.promptFlashScale, 0.0f);
-    scenario::FakeHolder giant({-10, 0, 0}, PlayerHolder::kKindGiant);
+    EnemyObject giant;
+    giant.SetType(EnemyObject::kGiant);
+    giant.Warp({-10, 0, 0});
+    giant.SetEnable(true);
     s.player.SetGrabber(&giant);
     s.player.WriteMode(PlayerObject::kModeStruggle);
     s.Place({0, 0, 0});
