@@ -43,6 +43,11 @@ protected:
                        "function OpenDoor(name, who) { }\n"}});
     }
     void TearDown() override {
+        // The screen goes while the effects and hooks it was given still live.
+        system.CloseAllScreens();
+        system.Update();
+        GetLoaderQueue().Pump();
+        system.Update();
         g_keyboardState.Reset();
         g_padState.Reset();
         ss::ResourceManager::GetInstance().ReleaseAll();
