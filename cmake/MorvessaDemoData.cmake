@@ -57,12 +57,66 @@ if(TARGET morvessa-fontbake AND TARGET morvessa-textcsv AND TARGET morvessa-demo
          ${MORVESSA_DEMO_GENERATED}/002/font.package/font.dat ${ui_outputs})
 endif()
 
+# The pictures of the result and ending-list screens, joining the "ui.ctpk" package.
+if(TARGET morvessa-demo-menu-art)
+    set(menu_art_outputs "")
+    foreach(f ui_u_resultbg_a ui_u_resultbg_b ui_u_resultbg_c ui_u_resultbg_d ui_ending)
+        list(APPEND menu_art_outputs ${MORVESSA_DEMO_GENERATED}/002/ui.package/${f}.dds)
+    endforeach()
+    add_custom_command(OUTPUT ${menu_art_outputs}
+        COMMAND $<TARGET_FILE:morvessa-demo-menu-art> ${MORVESSA_DEMO_GENERATED}
+        DEPENDS morvessa-demo-menu-art
+        COMMENT "Drawing the demo result and ending pictures")
+    list(APPEND demo_generated_files ${menu_art_outputs})
+endif()
+
+# The music: assets/music/tracks.txt names every row of the BGM table and holds the pieces
+# the build generates; the table and those pieces go into resource/005.
+if(TARGET morvessa-soundgen)
+    set(music_source ${CMAKE_SOURCE_DIR}/assets/music/tracks.txt)
+    set(music_out ${MORVESSA_DEMO_GENERATED}/005)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${music_source})
+    file(STRINGS ${music_source} music_lines REGEX "^[0-9]+ +[^ ]+ +[^ ]")
+    set(music_outputs ${music_out}/bgm.dat)
+    foreach(line ${music_lines})
+        string(REGEX MATCH "^[0-9]+ +([^ ]+)" matched "${line}")
+        list(APPEND music_outputs ${music_out}/${CMAKE_MATCH_1})
+    endforeach()
+    list(REMOVE_DUPLICATES music_outputs)
+    add_custom_command(OUTPUT ${music_outputs}
+        COMMAND $<TARGET_FILE:morvessa-soundgen> music ${music_source} ${music_out}
+        DEPENDS morvessa-soundgen ${music_source}
+        COMMENT "Generating the demo music")
+    list(APPEND demo_generated_files ${music_outputs})
+endif()
+
 # Rooms are authored as text: assets/fields/rooms/X.json becomes X.qvf and X.fld, and
-# assets/fields/fieldcommon.json the props model fieldcommon.qvf, all in resource/004.
+# assets/fields/fieldcommon.json the props model fieldcommon.qvf, all in resource/004. The
+# episode's rooms are loaded with their own name as the texture package (LoadField), so each
+# gets a package "X.dat" in resource/002 holding the room textures; assets/fields/fixtures/
+# holds rooms that only tests load.
 if(TARGET morvessa-fieldbuild)
     set(field_out ${MORVESSA_DEMO_GENERATED}/004)
-    file(GLOB room_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/fields/rooms/*.json)
-    foreach(room ${room_sources})
+    file(GLOB episode_rooms CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/fields/rooms/*.json)
+    file(GLOB fixture_rooms CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/fields/fixtures/*.json)
+    set(room_textures ${CMAKE_SOURCE_DIR}/assets/002/common.package/checker.dds
+                      ${CMAKE_SOURCE_DIR}/assets/002/common.package/checker_n.dds)
+    foreach(room ${episode_rooms})
+        get_filename_component(stem ${room} NAME_WE)
+        set(room_package ${MORVESSA_DEMO_GENERATED}/002/${stem}.package)
+        set(room_package_files "")
+        foreach(texture ${room_textures})
+            get_filename_component(texture_name ${texture} NAME)
+            list(APPEND room_package_files ${room_package}/${texture_name})
+        endforeach()
+        add_custom_command(OUTPUT ${room_package_files}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${room_package}
+            COMMAND ${CMAKE_COMMAND} -E copy ${room_textures} ${room_package}
+            DEPENDS ${room_textures}
+            COMMENT "Gathering the textures of demo room ${stem}")
+        list(APPEND demo_generated_files ${room_package_files})
+    endforeach()
+    foreach(room ${episode_rooms} ${fixture_rooms})
         get_filename_component(stem ${room} NAME_WE)
         add_custom_command(OUTPUT ${field_out}/${stem}.qvf ${field_out}/${stem}.fld
             COMMAND ${CMAKE_COMMAND} -E make_directory ${field_out}
@@ -128,6 +182,53 @@ if(TARGET morvessa-areamap)
             COMMENT "Building demo area map ${stem}")
         list(APPEND demo_generated_files ${map_out})
     endforeach()
+endif()
+
+# The item menu's item sheet and document paper, drawn by morvessa-demo-item-menu.
+if(TARGET morvessa-demo-item-menu)
+    set(item_menu_outputs ${MORVESSA_DEMO_GENERATED}/002/common.package/ui_itemdialog.dds
+                          ${MORVESSA_DEMO_GENERATED}/002/ui.package/ui_document.dds)
+    add_custom_command(OUTPUT ${item_menu_outputs}
+        COMMAND $<TARGET_FILE:morvessa-demo-item-menu> ${MORVESSA_DEMO_GENERATED}
+        DEPENDS morvessa-demo-item-menu
+        COMMENT "Drawing the item menu's textures")
+    list(APPEND demo_generated_files ${item_menu_outputs})
+endif()
+
+# Event scripts are authored as readable script source: assets/scripts/X.script becomes X.osc
+# in resource/003, joined behind common.script, the functions every field's script shares.
+if(TARGET morvessa-osc)
+    set(script_common ${CMAKE_SOURCE_DIR}/assets/scripts/common.script)
+    file(GLOB script_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/scripts/*.script)
+    list(REMOVE_ITEM script_sources ${script_common})
+    foreach(script ${script_sources})
+        get_filename_component(stem ${script} NAME_WE)
+        set(script_out ${MORVESSA_DEMO_GENERATED}/003/${stem}.osc)
+        add_custom_command(OUTPUT ${script_out}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${MORVESSA_DEMO_GENERATED}/003
+            COMMAND $<TARGET_FILE:morvessa-osc> ${script_common} ${script} ${script_out}
+            DEPENDS morvessa-osc ${script_common} ${script}
+            COMMENT "Building demo script ${stem}")
+        list(APPEND demo_generated_files ${script_out})
+    endforeach()
+endif()
+
+# Sound effects are authored as text: assets/sounds/se.txt lists every row of "se.dat" with
+# a recipe, and morvessa-segen synthesizes the table and its sounds into resource/005.
+set(se_source ${CMAKE_SOURCE_DIR}/assets/sounds/se.txt)
+if(TARGET morvessa-segen AND EXISTS ${se_source})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${se_source})
+    file(STRINGS ${se_source} se_rows REGEX "^[ \t]*[0-9]+[ \t]+[a-z0-9_.]+")
+    set(se_outputs ${MORVESSA_DEMO_GENERATED}/005/se.dat)
+    foreach(row ${se_rows})
+        string(REGEX MATCH "^[ \t]*[0-9]+[ \t]+([a-z0-9_.]+)" ignored "${row}")
+        list(APPEND se_outputs ${MORVESSA_DEMO_GENERATED}/005/${CMAKE_MATCH_1})
+    endforeach()
+    add_custom_command(OUTPUT ${se_outputs}
+        COMMAND $<TARGET_FILE:morvessa-segen> ${se_source} ${MORVESSA_DEMO_GENERATED}/005
+        DEPENDS morvessa-segen ${se_source}
+        COMMENT "Synthesizing the demo sound effects")
+    list(APPEND demo_generated_files ${se_outputs})
 endif()
 
 if(TARGET morvessa-pack)

@@ -1,4 +1,5 @@
 #include "game/actors/action_object.h"
+#include "game/actors/animation_assistant.h"
 #include "game/commands/command_families.h"
 #include "game/commands/command_helpers.h"
 
@@ -89,6 +90,75 @@ CommandEnd SetObjectEnable(Thread& thread) {
     return CommandEnd::kAtOnce;
 }
 
+// "1" when the object faces along the path, "0" when not; nothing for a missing object.
+CommandEnd GetObjectDir(Thread& thread) {
+    const Found found = FoundByArg(thread, 0);
+    if (found) {
+        thread.SetResult(found.animation->GetDir() ? "1" : "0");
+    }
+    return CommandEnd::kAtOnce;
+}
+
+CommandEnd SetObjectDir(Thread& thread) {
+    const Found found = FoundByArg(thread, 0);
+    if (found) {
+        found.animation->SetDir(thread.ArgInt(1) == 1);
+    }
+    return CommandEnd::kAtOnce;
+}
+
+// Scripts read the horizontal input as "1" right, "-1" for no direction and the empty
+// value for left.
+CommandEnd GetInputDir(Thread& thread) {
+    PlayerLink* player = thread.Screen() != nullptr ? thread.Screen()->Player() : nullptr;
+    const int32_t direction = player != nullptr ? player->HorizontalInput() : 0;
+    if (direction > 0) {
+        thread.SetResult("1");
+    } else if (direction == 0) {
+        thread.SetResult("-1");
+    }
+    return CommandEnd::kAtOnce;
+}
+
+CommandEnd SetDrawPriority(Thread& thread) {
+    const Found found = FoundByArg(thread, 0);
+    if (found) {
+        found.animation->SetDrawPriority(static_cast<float>(thread.ArgInt(1)));
+    }
+    return CommandEnd::kAtOnce;
+}
+
+// The player's shadow is only shown or hidden; the others' is scaled in tenths.
+CommandEnd SetShadowScale(Thread& thread) {
+    const Found found = FoundByArg(thread, 0);
+    const int32_t scale = thread.ArgInt(1);
+    const float tenths = thread.ArgTenths(1);
+    if (found.kind == Found::kPlayer) {
+        found.player->SetShadowShown(scale != 0);
+    } else if (found.kind == Found::kEnemy) {
+        found.enemy->SetShadowScale(tenths);
+    } else if (found.kind == Found::kFieldObject) {
+        found.fieldObject->SetShadowScale(tenths);
+    }
+    return CommandEnd::kAtOnce;
+}
+
+CommandEnd UnuseMotionLight(Thread& thread) {
+    PlayerLink* player = thread.Screen() != nullptr ? thread.Screen()->Player() : nullptr;
+    if (player != nullptr) {
+        player->SetLampCarried(!thread.ArgBool(0));
+    }
+    return CommandEnd::kAtOnce;
+}
+
+CommandEnd SafeRoom(Thread& thread) {
+    PlayerLink* player = thread.Screen() != nullptr ? thread.Screen()->Player() : nullptr;
+    if (player != nullptr) {
+        player->RestoreAll();
+    }
+    return CommandEnd::kAtOnce;
+}
+
 constexpr ScriptCommandSpec kCommands[] = {
     {"SetState", 18, 2, SetState},
     {"ControlLock", 21, 1, ControlLock},
@@ -96,6 +166,13 @@ constexpr ScriptCommandSpec kCommands[] = {
     {"DeleteEnemy", 26, 1, DeleteEnemy},
     {"SetTriggerEvent", 27, 3, SetTriggerEvent},
     {"SetObjectEnable", 31, 2, SetObjectEnable},
+    {"GetObjectDir", 42, 1, GetObjectDir},
+    {"SetObjectDir", 43, 2, SetObjectDir},
+    {"GetInputDir", 56, 0, GetInputDir},
+    {"SetDrawPriority", 60, 2, SetDrawPriority},
+    {"SetShadowScale", 63, 2, SetShadowScale},
+    {"UnuseMotionLight", 64, 1, UnuseMotionLight},
+    {"SafeRoom", 65, 0, SafeRoom},
 };
 
 }  // namespace

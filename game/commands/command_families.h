@@ -9,12 +9,23 @@
 ScriptCommandFamily MoveCommands();
 // PlayAnime and its variants, GetAnimeName.
 ScriptCommandFamily AnimationCommands();
-// LoadScript, LoadField, LoadField2.
+// LoadScript, LoadField, LoadField2, LoadSsa.
 ScriptCommandFamily LoadCommands();
-// SetState, ControlLock, AddEnemy, DeleteEnemy, SetTriggerEvent, SetObjectEnable.
+// SetState, ControlLock, AddEnemy, DeleteEnemy, SetTriggerEvent, SetObjectEnable,
+// GetObjectDir, SetObjectDir, GetInputDir, SetDrawPriority, SetShadowScale,
+// UnuseMotionLight, SafeRoom.
 ScriptCommandFamily ActorCommands();
-// WipeIn, WipeOut, OpenBalloon, SetText, CloseText.
+// WipeIn, WipeOut, OpenBalloon, SetText, CloseText, SetSmoke, StaffRoll, EndGame,
+// SetDispType.
 ScriptCommandFamily ScreenCommands();
+// GetItem, LostItem, IsHaveItem, GetItemFreeSlot, UseItem, SetItemEffect.
+ScriptCommandFamily ItemCommands();
+// GetFlag, SetFlag, SetEventSkip, SetExOperation, GetGameState, SetGameState, SetAreaIndex,
+// SetObjective, SetRoomFlag, GetRoomFlag.
+ScriptCommandFamily StateCommands();
+// SetModelObjectType, UpdateLight, SetSubLightRate, AddCollisionWall, SetFootstepSound,
+// SetWaterHeight, SetEffect.
+ScriptCommandFamily FieldCommands();
 // PlaySound, PlaySoundInSpace, SetSoundFilter.
 ScriptCommandFamily SoundCommands();
 // MoveCamera, MoveCameraLimited, ShakeCamera.

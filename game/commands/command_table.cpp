@@ -55,8 +55,8 @@ ActionScriptManager::Command ScriptCommandTable::CommandOf(int32_t id) const {
 
 const ScriptCommandTable& ScriptCommandTable::Game() {
     static const ScriptCommandTable table{
-        MoveCommands(),   AnimationCommands(), LoadCommands(),   ActorCommands(),
-        ScreenCommands(), SoundCommands(),     CameraCommands(),
+        MoveCommands(),  AnimationCommands(), LoadCommands(), ActorCommands(), ScreenCommands(),
+        SoundCommands(), CameraCommands(),    ItemCommands(), StateCommands(), FieldCommands(),
     };
     return table;
 }

@@ -28,10 +28,19 @@ CommandEnd LoadField2(Thread& thread) {
     return CommandEnd::kNextFrame;
 }
 
+// A sprite project (file, image package) for the field's objects.
+CommandEnd LoadSsa(Thread& thread) {
+    if (thread.Screen() != nullptr) {
+        thread.Screen()->LoadSpriteProject(thread.Arg(0).Text(), thread.Arg(1).Text());
+    }
+    return CommandEnd::kNextFrame;
+}
+
 constexpr ScriptCommandSpec kCommands[] = {
     {"LoadScript", 15, 2, LoadScript},
     {"LoadField", 16, 1, LoadField},
     {"LoadField2", 17, 2, LoadField2},
+    {"LoadSsa", 50, 2, LoadSsa},
 };
 
 }  // namespace

@@ -53,10 +53,43 @@ CommandEnd CloseText(Thread& thread) {
     return screen->MessageOpenness() == 0.0f ? CommandEnd::kAtOnce : CommandEnd::kWaiting;
 }
 
+CommandEnd SetSmoke(Thread& thread) {
+    if (thread.Screen() != nullptr) {
+        thread.Screen()->SetSmoke(thread.ArgBool(0));
+    }
+    return CommandEnd::kAtOnce;
+}
+
+// The staff roll plays over the game; the result is how long it lasts, in ms.
+CommandEnd StaffRoll(Thread& thread) {
+    if (thread.Screen() != nullptr) {
+        const int32_t frames = thread.Screen()->PushStaffRoll();
+        thread.SetResultInt(frames * 33);
+    }
+    return CommandEnd::kAtOnce;
+}
+
+CommandEnd EndGame(Thread& thread) {
+    if (thread.Screen() != nullptr) {
+        thread.Screen()->PushResult(thread.ArgInt(0));
+    }
+    return CommandEnd::kAtOnce;
+}
+
+// Only the two layouts there are: 0 the upper screen alone, 1 both.
+CommandEnd SetDispType(Thread& thread) {
+    if (thread.Screen() != nullptr) {
+        thread.Screen()->SetDisplayLayout(thread.ArgInt(0));
+    }
+    return CommandEnd::kAtOnce;
+}
+
 constexpr ScriptCommandSpec kCommands[] = {
     {"WipeIn", 19, 1, WipeIn},           {"WipeOut", 20, 1, WipeOut},
     {"OpenBalloon", 32, 4, OpenBalloon}, {"SetText", 33, 2, SetText},
-    {"CloseText", 34, 0, CloseText},
+    {"CloseText", 34, 0, CloseText},     {"SetSmoke", 66, 2, SetSmoke},
+    {"StaffRoll", 67, 1, StaffRoll},     {"EndGame", 68, 1, EndGame},
+    {"SetDispType", 69, 1, SetDispType},
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "game/ingame/game_over_animation.h"
 #include "game/ingame/message_text.h"
 #include "render/loader_nodes.h"
+#include "render/render_context.h"
 #include "render/sprite/resource_manager.h"
 #include "render/sprite/sprite_bridge.h"
 #include "runtime/achievements.h"
@@ -793,6 +794,17 @@ void ActionScreen::PushResult(int32_t ending) {
         PushScreen(parts_.flow->NewResultScreen(ending, playClock_.Ms(), percent));
     }
     alive = 0;
+}
+
+bool ActionScreen::SetDisplayLayout(int32_t layout) {
+    if (layout != 0 && layout != 1) {
+        return false;
+    }
+    RenderContext* context = GetSystem() != nullptr ? GetSystem()->GetRenderContext() : nullptr;
+    if (context != nullptr) {
+        context->twoScreen = layout;
+    }
+    return true;
 }
 
 void ActionScreen::BuildGameSave(GameSaveData* data) const {

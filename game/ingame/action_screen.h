@@ -63,6 +63,7 @@ public:
         std::unique_ptr<EnemyManagerLink> enemies;
         std::unique_ptr<FieldObjectsLink> fieldObjects;
         std::unique_ptr<ItemMenuLink> itemMenu;
+        std::unique_ptr<EffectsLink> effects;
         std::unique_ptr<AreaMapLink> areaMap;
         std::unique_ptr<MessageTextLink> message;
         std::unique_ptr<GameOverAnimationLink> gameOver;
@@ -128,6 +129,9 @@ public:
     bool TakeRelocateRequest();
     int32_t PushStaffRoll();
     void PushResult(int32_t ending);
+    // The screen layout: 0 the upper screen alone, 1 both screens; false (nothing changed)
+    // for any other layout.
+    bool SetDisplayLayout(int32_t layout);
 
     // The save image of the live game, kept as the save copy with the screen's own summary.
     void BuildGameSave(GameSaveData* data) const;
@@ -147,6 +151,7 @@ public:
     EnemyManagerLink* Enemies() const { return parts_.enemies.get(); }
     ItemMenuLink* ItemMenu() const { return parts_.itemMenu.get(); }
     AreaMapLink* AreaMap() const { return parts_.areaMap.get(); }
+    EffectsLink* Effects() const { return parts_.effects.get(); }
     SharedState* Shared() const { return shared_; }
     ScreenWipe& Wipe() { return wipe_; }
     const ScreenWipe& Wipe() const { return wipe_; }

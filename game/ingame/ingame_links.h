@@ -76,6 +76,16 @@ public:
     // The mode written directly, without its entry action.
     virtual void SetMode(int32_t mode) = 0;
     virtual void SetLight(bool on) = 0;
+    virtual bool IsLampOn() const = 0;
+    // A disabled lamp cannot be switched on; a lamp not carried is neither shown nor lit.
+    virtual bool IsLampDisabled() const = 0;
+    virtual void SetLampDisabled(bool disabled) = 0;
+    virtual void SetLampCarried(bool carried) = 0;
+    virtual void SetShadowShown(bool shown) = 0;
+    // Hit points and battery back to full (a safe room).
+    virtual void RestoreAll() = 0;
+    // This frame's horizontal input: +1 right, -1 left, 0 neither.
+    virtual int32_t HorizontalInput() const = 0;
     virtual void PlayAnimeIndex(int32_t index) = 0;
     virtual bool GetControlLock() const = 0;
     virtual void SetControlLock(bool lock) = 0;
@@ -135,6 +145,7 @@ public:
     virtual void StartRotate(const Vector3& delta, int32_t steps) = 0;
     virtual void StartColor(const float colour[4], int32_t steps) = 0;
     virtual void SetState(int32_t state) = 0;
+    virtual void SetShadowScale(float scale) = 0;
     // Hook `index` (0 to 3).
     virtual void SetHookName(int32_t index, const char* function) = 0;
 };
@@ -165,6 +176,7 @@ public:
     virtual void SetMoveTarget(float speed, const Vector3& target) = 0;
     virtual void AddRotation(const Vector3& delta, int32_t frames) = 0;
     virtual void SetColorTo(const float colour[4], int32_t frames) = 0;
+    virtual void SetShadowScale(float scale) = 0;
 };
 
 // The placed objects of the current field, found by name.
@@ -187,6 +199,16 @@ public:
     virtual void MoveRoomMarker(int32_t room) = 0;
     virtual void PlaceRoomMarker(int32_t room) = 0;
     virtual int32_t CompletionPercent() const = 0;
+    // Item ids: 0 to 15 carried in the slots, 16 to 47 key items, 48 to 111 documents; any
+    // other id is refused (false, nothing changed). Gives the item; a document is shown
+    // when `show` is set. False for a carried item that finds no free slot.
+    virtual bool GetItem(int32_t id, bool show) = 0;
+    virtual bool LostItem(int32_t id) = 0;
+    virtual bool IsHaveItem(int32_t id) const = 0;
+    // Carried-item slots that hold nothing.
+    virtual int32_t FreeSlotCount() const = 0;
+    // The used-item message; nothing is taken away.
+    virtual void UseItem(int32_t id) = 0;
     // Its upper-screen messages and document, their texts, and its part of the lower screen.
     virtual void DrawUpper(RenderContext& context) { (void)context; }
     virtual void DrawTexts(RenderContext& context, TextSpriteList& drawer) {
@@ -227,6 +249,14 @@ public:
             SetRoomFlag(room, data.roomFlags[static_cast<size_t>(room)] != 0);
         }
     }
+};
+
+// The pool of effects (smoke, splashes, debris, sparks).
+class EffectsLink {
+public:
+    virtual ~EffectsLink() = default;
+    // The particles of an effect type at a point; an unknown type makes nothing.
+    virtual void Spawn(int32_t type, const Vector3& point) = 0;
 };
 
 // The game-over animation.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -37,12 +38,22 @@ protected:
         const char* src = std::getenv("MORVESSA_SOURCE_DIR");
         ASSERT_NE(src, nullptr);
         assets_ = std::filesystem::path(src) / "assets" / "005";
-        soundtest::ArchiveEntries entries;
-        for (const auto& e : std::filesystem::directory_iterator(assets_)) {
-            std::u16string name;
-            ASSERT_TRUE(Utf8ToUtf16(e.path().filename().string(), &name));
-            entries.emplace_back(std::move(name), ReadFile(e.path()));
+        // The archive as the demo build packs it: the checked-in sounds, and over them the
+        // ones the build synthesizes (the effects and their table).
+        const std::filesystem::path generated =
+            std::filesystem::path(MORVESSA_TEST_BINARY_DIR) / "demo-generated" / "005";
+        ASSERT_TRUE(std::filesystem::exists(generated / "se.dat"))
+            << "the demo sounds are not built (build the demo_data target)";
+        std::map<std::u16string, std::vector<uint8_t>> files;
+        for (const std::filesystem::path& folder : {assets_, generated}) {
+            for (const auto& e : std::filesystem::directory_iterator(folder)) {
+                std::u16string name;
+                ASSERT_TRUE(Utf8ToUtf16(e.path().filename().string(), &name));
+                files[name] = ReadFile(e.path());
+            }
         }
+        se_table_ = files[u"se.dat"];
+        soundtest::ArchiveEntries entries(files.begin(), files.end());
         ASSERT_TRUE(soundtest::UseSoundArchive(dir_.path(), entries, &old_cwd_));
 
         previous_ = platform::Current();
@@ -82,7 +93,18 @@ protected:
         UpdateSoundChannelGroups();
     }
 
+    // The rows of "se.dat" and how many of them name a sound.
+    int32_t SeRows() const { return static_cast<int32_t>(se_table_.size() / 132); }
+    int32_t NamedSeRows() const {
+        int32_t named = 0;
+        for (size_t row = 0; row + 132 <= se_table_.size(); row += 132) {
+            named += se_table_[row + 4] != 0 || se_table_[row + 5] != 0 ? 1 : 0;
+        }
+        return named;
+    }
+
     std::filesystem::path assets_;
+    std::vector<uint8_t> se_table_;
     testsupport::TempDir dir_;
     std::filesystem::path old_cwd_;
     platform::Services previous_;
@@ -94,12 +116,14 @@ TEST_F(SoundSystemTest, DemoArchiveLoadsAndPlaysFrameByFrame) {
     StartUp();
     EXPECT_TRUE(CSoundDevice::HasAudioDevice());
     CSoundResourceManager& m = CSoundResourceManager::GetInstance();
-    EXPECT_EQ(GetSeCount(), 51);
-    ASSERT_EQ(m.Count(), 7);  // every named effect, ids 1 … 7
+    const int32_t effects = NamedSeRows();
+    ASSERT_GT(effects, 0);
+    EXPECT_EQ(GetSeCount(), SeRows());
+    ASSERT_EQ(m.Count(), effects);  // every named effect, ids 1 … effects
     for (int32_t i = 0; i < m.Count(); ++i) {
         EXPECT_EQ(m.At(i)->id, i + 1);
     }
-    EXPECT_EQ(m.marks(), std::vector<int32_t>{7});
+    EXPECT_EQ(m.marks(), std::vector<int32_t>{effects});
 
     // The title music is the MML piece: what is heard is its rendered PCM, sample for sample.
     std::vector<uint8_t> mml = ReadFile(assets_ / "bgm_title.mml");
@@ -144,8 +168,8 @@ TEST_F(SoundSystemTest, DemoArchiveLoadsAndPlaysFrameByFrame) {
     // The field music is the Ogg loop; it becomes the only track above the mark.
     PlayBgm(state, 0.8f, 1);
     EXPECT_EQ(state.current_bgm, 1);
-    EXPECT_EQ(m.Count(), 8);
-    EXPECT_EQ(m.At(7)->has_loop_points, 1);
+    EXPECT_EQ(m.Count(), effects + 1);
+    EXPECT_EQ(m.At(effects)->has_loop_points, 1);
     heard_.clear();
     for (int f = 0; f < 5; ++f) {
         Tick();
@@ -159,8 +183,8 @@ TEST_F(SoundSystemTest, DemoArchiveLoadsAndPlaysFrameByFrame) {
     // The same track again is released, loaded anew and heard from its beginning.
     const std::vector<int16_t> first_start = heard_;
     PlayBgm(state, 0.8f, 1);
-    EXPECT_EQ(m.Count(), 8);
-    EXPECT_EQ(m.marks(), std::vector<int32_t>{7});
+    EXPECT_EQ(m.Count(), effects + 1);
+    EXPECT_EQ(m.marks(), std::vector<int32_t>{effects});
     heard_.clear();
     for (int f = 0; f < 5; ++f) {
         Tick();

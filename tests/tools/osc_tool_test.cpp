@@ -74,6 +74,28 @@ TEST_F(OscToolTest, RefusesBadParameterListsNamingTheLine) {
     }
 }
 
+// Several inputs make one script: a shared file's functions join each field's own, and a
+// fault is named in the input and at the line where it stands.
+TEST_F(OscToolTest, JoinsSeveralInputsAndNamesTheFileOfAFault) {
+    const fs::path shared = dir_ / "shared.txt";
+    const fs::path room = dir_ / "room.txt";
+    const fs::path out = dir_ / "room.osc";
+    WriteFile(shared, "function Say(text) {\n  SetText text 0\n}");  // no final newline
+    WriteFile(room, "function Init(event) {\n  Say 12\n}\n");
+    ASSERT_EQ(Run({shared.string(), room.string(), out.string()}), 0) << error_;
+    EXPECT_EQ(ReadFile(out),
+              "functions 2\nSay 0 1\nInit 41 1\nsource 76\n"
+              "function Say { var text SetText text 0 } "
+              "function Init { var event Say 12 } \n");
+
+    WriteFile(room, "function Init(event) {\n}\n\nstray\n");
+    EXPECT_EQ(Run({shared.string(), room.string(), out.string()}), 1);
+    EXPECT_EQ(error_, room.string() + ": line 4: expected 'function', found 'stray'\n");
+    WriteFile(room, "function Say(text) {\n}\n");
+    EXPECT_EQ(Run({shared.string(), room.string(), out.string()}), 1);
+    EXPECT_EQ(error_, room.string() + ": line 1: function 'Say' defined twice\n");
+}
+
 TEST_F(OscToolTest, UsageAndUnreadableInput) {
     EXPECT_EQ(Run({}), 2);
     EXPECT_NE(error_.find("usage: morvessa-osc"), std::string::npos) << error_;

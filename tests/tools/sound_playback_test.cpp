@@ -243,8 +243,8 @@ TEST_F(SoundPlaybackRun, MusicPlaysTheWholePiece) {
 }
 
 TEST_F(SoundPlaybackRun, IndexesWithoutATableRowPlayNothing) {
-    // SE row 3 is empty; the BGM table has two rows.
-    ASSERT_EQ(Run("--frames 20 --play-se 3@5 --play-bgm 2@5 --play-bgm 900@6"), 0) << Output();
+    // SE row 3 is empty; the BGM table has sixteen rows.
+    ASSERT_EQ(Run("--frames 20 --play-se 3@5 --play-bgm 16@5 --play-bgm 900@6"), 0) << Output();
     Capture capture;
     ASSERT_TRUE(ReadCapture(Wav(), capture));
     EXPECT_EQ(FirstSound(capture.left), -1);

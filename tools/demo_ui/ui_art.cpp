@@ -44,6 +44,16 @@ void Panel(Image& image, int x, int y, int w, int h, Rgb c) {
     }
 }
 
+// A frame over a faint glow, so that what lies under it shows: 3 texels top and bottom, 5
+// at the sides (the cell is drawn about twice as tall as it is stored).
+void Ring(Image& image, int x, int y, int w, int h, Rgb c) {
+    image.Fill(x, y, w, h, c.r, c.g, c.b, 40);
+    image.Fill(x, y, w, 3, c.r, c.g, c.b, 255);
+    image.Fill(x, y + h - 3, w, 3, c.r, c.g, c.b, 255);
+    image.Fill(x, y, 5, h, c.r, c.g, c.b, 255);
+    image.Fill(x + w - 5, y, 5, h, c.r, c.g, c.b, 255);
+}
+
 bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
                std::string* error) {
     std::filesystem::create_directories(path.parent_path());
@@ -127,6 +137,11 @@ Image DrawAtlas(int32_t texture) {
                 Rgb colour = GroupColour(g);
                 const float k = 1.0f + 0.15f * static_cast<float>(c);
                 colour = {Scale(colour.r, k), Scale(colour.g, k), Scale(colour.b, k)};
+                if (id >= 0x718 && id <= 0x71D) {
+                    // The item menu's selected-slot ring lies over the slot and its icon.
+                    Ring(image, x, y, w, h, {230, 200, 130});
+                    continue;
+                }
                 Panel(image, x + c * w, y, w, h, colour);
                 if (id == 0xE02) {
                     image.Fill(x + c * w + 2, y + 2, w / 3, h / 3, 255, 240, 200, 255);
@@ -153,7 +168,9 @@ Image DrawItemTexture() {
         image.Fill(x + 3, y + 3, 18, 18, colour.r, colour.g, colour.b, 255);
         image.Fill(x + 6, y + 6, 6, 6, 255, 255, 255, 200);
     };
-    for (int k = 0; k < 32; ++k) {
+    // Only the key items the item menu lists (its 17 rows) get icons: the later rows would
+    // wrap over the strip cells of the first usable items, whose large pictures they are.
+    for (int k = 0; k < 20; ++k) {
         icon(k % 10, 0.8125f, k / 10, {Scale(140, 1.0f), static_cast<uint8_t>(60 + k * 5), 70});
     }
     for (int k = 0; k < 16; ++k) {

@@ -1,4 +1,6 @@
 // morvessa-soundgen OUT_DIR: writes the demo sounds and the two sound tables.
+// morvessa-soundgen music LIST OUT_DIR: writes the BGM table and the music pieces of a music
+// list (tools/soundgen/music_list.h), as the build does with assets/music/tracks.txt.
 //
 // Everything is synthesized here, so the folder it writes can always be rebuilt from this
 // source: effects as 22050 Hz mono RIFF WAVE, the title music as an MML block and the field
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/soundgen/music_list.h"
 #include "tools/soundgen/sound_writer.h"
 
 namespace {
@@ -69,8 +72,16 @@ std::vector<uint8_t> Table(const std::vector<std::u16string>& names) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "music") {
+        std::string error;
+        if (!soundgen::WriteMusic(argv[2], argv[3], &error)) {
+            std::cerr << "morvessa-soundgen: " << error << "\n";
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 2) {
-        std::cerr << "usage: morvessa-soundgen OUT_DIR\n";
+        std::cerr << "usage: morvessa-soundgen OUT_DIR | morvessa-soundgen music LIST OUT_DIR\n";
         return 2;
     }
     const std::filesystem::path out = argv[1];
@@ -110,6 +121,8 @@ int main(int argc, char** argv) {
     se[49] = u"se_decide.wav";
     se[50] = u"se_cancel.wav";
     ok = ok && WriteFile(out / "se.dat", Table(se));
+    // The two-row table of this folder alone; the build lays the table of the music list
+    // (assets/music/tracks.txt) over it, which keeps these two pieces as its rows 0 and 1.
     ok = ok && WriteFile(out / "bgm.dat", Table({u"bgm_title.mml", u"bgm_field.ogg"}));
     if (!ok) {
         std::cerr << "morvessa-soundgen: cannot write into " << out << "\n";

@@ -10,9 +10,8 @@
 
 namespace {
 
-// Commands 1 to 34 are built; the rest of the rows the scripts are written against follow
-// with their own family.
-constexpr int32_t kBuiltCommands = 34;
+// Every command the scripts are written against is built.
+constexpr int32_t kBuiltCommands = 69;
 
 bool IsZero(const ScriptFunctionRecord& row) {
     const ScriptFunctionRecord zero{};

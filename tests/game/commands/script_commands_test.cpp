@@ -7,41 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/ingame/ingame_fakes.h"
+#include "tests/game/commands/command_fixture.h"
 
 namespace {
 
 using ingametest::FakeEnemy;
 using ingametest::FakeFieldObject;
-using ingametest::InGameHarness;
 
-class ScriptCommandsTest : public InGameHarness {
-protected:
-    // Starts a game whose first script loads a field and then runs `body` (in the frame the
-    // field comes in). A field object "door" stands at the origin.
-    void RunBody(const std::string& body, const std::string& more = "") {
-        WriteScripts(
-            {{"field4b", "function Init(event) {\n LoadField \"room\"\n" + body + "\n}\n" + more}});
-        Start("field4b", "opening", ActionScreen::kNewGameSlot);
-        auto door = std::make_unique<FakeFieldObject>();
-        this->door = door.get();
-        fieldObjects->objects["door"] = std::move(door);
-        Frames(4);
-        ASSERT_TRUE(screen->IsFieldLoaded());
-    }
-    std::string Global(int i) const { return screen->Scripts().Global(i).Text(); }
-
-    // Replaces the running script by one function holding `body` and runs one frame of it.
-    void RunNow(const std::string& body) {
-        ScriptFunctionRecord record;
-        std::strcpy(record.name, "T");
-        ASSERT_TRUE(screen->Scripts().SetProgram("function T { " + body + " }", {record}));
-        screen->Scripts().Start("T");
-        Frame();
-    }
-
-    FakeFieldObject* door = nullptr;
-};
+class ScriptCommandsTest : public commandtest::CommandScriptTest {};
 
 TEST_F(ScriptCommandsTest, MovesPlaceOrSendAndGiveTheirTime) {
     struct Case {

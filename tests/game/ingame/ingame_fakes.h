@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -100,6 +101,13 @@ public:
     int32_t GetMode() const override { return mode; }
     void SetMode(int32_t value) override { mode = value; }
     void SetLight(bool on) override { lampOn = on; }
+    bool IsLampOn() const override { return lampOn; }
+    bool IsLampDisabled() const override { return lampDisabled; }
+    void SetLampDisabled(bool disabled) override { lampDisabled = disabled; }
+    void SetLampCarried(bool carried) override { lampCarried = carried; }
+    void SetShadowShown(bool shown) override { shadowShown = shown; }
+    void RestoreAll() override { ++restores; }
+    int32_t HorizontalInput() const override { return horizontalInput; }
     void PlayAnimeIndex(int32_t index) override { animeIndex = index; }
     bool GetControlLock() const override { return controlLock; }
     void SetControlLock(bool lock) override { controlLock = lock; }
@@ -133,6 +141,11 @@ public:
     float walkSpeed = 0.0f;
     int32_t mode = 0;
     bool lampOn = true;
+    bool lampDisabled = false;
+    bool lampCarried = true;
+    bool shadowShown = true;
+    int restores = 0;
+    int32_t horizontalInput = 0;
     int32_t animeIndex = -1;
     bool controlLock = false;
     std::string triggerName;
@@ -171,6 +184,7 @@ public:
         colourSteps = steps;
     }
     void SetState(int32_t value) override { state = value; }
+    void SetShadowScale(float scale) override { shadowScale = scale; }
     void SetHookName(int32_t index, const char* function) override { hooks[index] = function; }
 
     std::string name;
@@ -186,6 +200,7 @@ public:
     float colour[4] = {1, 1, 1, 1};
     int32_t colourSteps = 0;
     int32_t state = 0;
+    float shadowScale = 1.0f;
     std::map<int32_t, std::string> hooks;
 };
 
@@ -245,6 +260,7 @@ public:
         std::memcpy(colour, c, sizeof colour);
         colourFrames = frames;
     }
+    void SetShadowScale(float scale) override { shadowScale = scale; }
 
     FakeObject object;
     FakeAnimation animation;
@@ -254,6 +270,7 @@ public:
     int32_t rotationFrames = 0;
     float colour[4] = {1, 1, 1, 1};
     int32_t colourFrames = 0;
+    float shadowScale = 0.0f;
 };
 
 class FakeFieldObjects : public FieldObjectsLink {
@@ -278,13 +295,68 @@ public:
         markers.push_back("place " + std::to_string(room));
     }
     int32_t CompletionPercent() const override { return 42; }
+    // Carried items fill the first empty slot; key items and documents are flags.
+    bool GetItem(int32_t id, bool show) override {
+        log.push_back("get " + std::to_string(id) + (show ? " show" : ""));
+        if (id < 16) {
+            for (int i = 0; i < kSlotCount; ++i) {
+                if (slots[size_t(i)] == -1) {
+                    slots[size_t(i)] = id;
+                    return true;
+                }
+            }
+            return false;
+        }
+        flags[size_t(id - 16)] = true;
+        return true;
+    }
+    bool LostItem(int32_t id) override {
+        log.push_back("lost " + std::to_string(id));
+        if (id >= 16) {
+            flags[size_t(id - 16)] = false;
+            return true;
+        }
+        for (int i = 0; i < kSlotCount; ++i) {
+            if (slots[size_t(i)] == id) {
+                slots[size_t(i)] = -1;
+                return true;
+            }
+        }
+        return false;
+    }
+    bool IsHaveItem(int32_t id) const override {
+        if (id >= 16) {
+            return flags[size_t(id - 16)];
+        }
+        return std::find(slots.begin(), slots.begin() + kSlotCount, id) !=
+               slots.begin() + kSlotCount;
+    }
+    int32_t FreeSlotCount() const override {
+        return int32_t(std::count(slots.begin(), slots.begin() + kSlotCount, -1));
+    }
+    void UseItem(int32_t id) override { log.push_back("use " + std::to_string(id)); }
     void StoreSave(GameSaveData& data) const override { data.itemSlots = slots; }
     void RestoreSave(const GameSaveData& data) override { slots = data.itemSlots; }
+
+    static constexpr int kSlotCount = 6;
 
     bool open = false;
     int updates = 0;
     std::vector<std::string> markers;
     std::array<int32_t, 8> slots = {2, -1, -1, -1, -1, -1, -1, -1};
+    // Key items 16 to 47, then documents 48 to 111.
+    std::array<bool, 96> flags{};
+    std::vector<std::string> log;
+};
+
+class FakeEffects : public EffectsLink {
+public:
+    void Spawn(int32_t type, const Vector3& point) override { spawned.push_back({type, point}); }
+    struct Spawned {
+        int32_t type;
+        Vector3 at;
+    };
+    std::vector<Spawned> spawned;
 };
 
 class FakeAreaMap : public AreaMapLink {
@@ -305,9 +377,10 @@ public:
         }
     }
     int32_t MapIndexOf(int32_t room) const override { return room < 0 ? -1 : room / 10; }
-    bool RoomFlag(int32_t room) const override { return flags[static_cast<size_t>(room)]; }
+    // A room outside the 256 throws: callers keep to them.
+    bool RoomFlag(int32_t room) const override { return flags.at(static_cast<size_t>(room)); }
     void SetRoomFlag(int32_t room, bool visited) override {
-        flags[static_cast<size_t>(room)] = visited;
+        flags.at(static_cast<size_t>(room)) = visited;
     }
 
     std::map<std::string, int32_t> rooms;
@@ -487,6 +560,9 @@ protected:
     ~InGameHarness() override {
         system.CloseAllScreens();
         system.Update();
+        // A screen pushed in the last frame (a result or staff roll) only became active now.
+        system.CloseAllScreens();
+        system.Update();
         GetLoaderQueue().Pump();
         system.Update();
         system.ForgetPool();
@@ -533,6 +609,7 @@ protected:
         auto enemiesPart = std::make_unique<FakeEnemies>();
         auto objectsPart = std::make_unique<FakeFieldObjects>();
         auto menuPart = std::make_unique<FakeItemMenu>();
+        auto effectsPart = std::make_unique<FakeEffects>();
         auto mapPart = std::make_unique<FakeAreaMap>();
         auto messagePart = std::make_unique<FakeMessage>();
         auto gameOverPart = std::make_unique<FakeGameOver>();
@@ -540,6 +617,7 @@ protected:
         enemies = enemiesPart.get();
         fieldObjects = objectsPart.get();
         itemMenu = menuPart.get();
+        effects = effectsPart.get();
         areaMap = mapPart.get();
         message = messagePart.get();
         gameOver = gameOverPart.get();
@@ -547,6 +625,7 @@ protected:
         parts.enemies = std::move(enemiesPart);
         parts.fieldObjects = std::move(objectsPart);
         parts.itemMenu = std::move(menuPart);
+        parts.effects = std::move(effectsPart);
         parts.areaMap = std::move(mapPart);
         parts.message = std::move(messagePart);
         parts.gameOver = std::move(gameOverPart);
@@ -582,6 +661,7 @@ protected:
     FakeEnemies* enemies = nullptr;
     FakeFieldObjects* fieldObjects = nullptr;
     FakeItemMenu* itemMenu = nullptr;
+    FakeEffects* effects = nullptr;
     FakeAreaMap* areaMap = nullptr;
     FakeMessage* message = nullptr;
     FakeGameOver* gameOver = nullptr;
