@@ -302,6 +302,7 @@ public:
     bool IsAlert() const { return alert_; }
     void SetAlert(bool alert) { alert_ = alert; }
     bool IsShadowShown() const { return shadowShown_; }
+    void SetShadowShown(bool shown) { shadowShown_ = shown; }
     const Vector3& LampPosition() const { return lampPosition_; }
     const Vector3& LampDirection() const { return lampDirection_; }
     float LampIntensity() const { return lampIntensity_; }

@@ -39,6 +39,13 @@ public:
     int32_t GetMode() const override { return player_.GetMode(); }
     void SetMode(int32_t mode) override { player_.WriteMode(mode); }
     void SetLight(bool on) override { player_.SetLight(on); }
+    bool IsLampOn() const override { return player_.IsLampOn(); }
+    bool IsLampDisabled() const override { return player_.IsLampDisabled(); }
+    void SetLampDisabled(bool disabled) override { player_.SetLampDisabled(disabled); }
+    void SetLampCarried(bool carried) override { player_.SetLampCarried(carried); }
+    void SetShadowShown(bool shown) override { player_.SetShadowShown(shown); }
+    void RestoreAll() override { player_.RestoreAll(); }
+    int32_t HorizontalInput() const override { return player_.HorizontalInput(); }
     void PlayAnimeIndex(int32_t index) override { player_.PlayAnimeIndex(index); }
     bool GetControlLock() const override { return player_.GetControlLock(); }
     void SetControlLock(bool lock) override { player_.SetControlLock(lock); }
