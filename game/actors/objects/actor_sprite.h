@@ -26,6 +26,12 @@ public:
     virtual bool FindPart(const char* name, float* x, float* y, bool* visible) const = 0;
     // The current frame with the caller's model matrix, the unit quad and an RGBA colour.
     virtual void Draw(RenderContext& context, TlShape& quad, const float colour[4]) = 0;
+    // Overrides the part's keyed visibility until called again for it (the player's lamp
+    // parts); a sprite without parts to switch ignores it.
+    virtual void ShowPart(const char* name, bool visible) {
+        (void)name;
+        (void)visible;
+    }
 };
 
 class ActorSpriteSource {

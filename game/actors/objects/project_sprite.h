@@ -27,6 +27,7 @@ public:
     void SetFrame(float frame) override { player_.SetFrame(frame); }
     bool FindPart(const char* name, float* x, float* y, bool* visible) const override;
     void Draw(RenderContext& context, TlShape& quad, const float colour[4]) override;
+    void ShowPart(const char* name, bool visible) override { player_.ShowPart(name, visible); }
 
     ss::Player& Player() { return player_; }
 
