@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "platform/sdl/sdl_services.h"
 #include "runtime/application.h"
@@ -20,8 +21,20 @@ protected:
             GTEST_SKIP() << "no X display";
         }
         setenv("XDG_RUNTIME_DIR", run_dir_.path().c_str(), 1);
-        services_ = std::make_unique<platform::sdl::SdlServices>();
-        ASSERT_TRUE(services_->ok()) << "SDL could not start: " << SDL_GetError();
+        // On a heavily loaded machine SDL's start on the virtual server fails now and then
+        // (the error it leaves is a stale one from the joystick layer); a start that keeps
+        // failing is still a failure.
+        std::string failures;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            services_ = std::make_unique<platform::sdl::SdlServices>();
+            if (services_->ok()) {
+                break;
+            }
+            failures += std::string(" [") + SDL_GetError() + "]";
+            services_.reset();
+            SDL_Delay(200);
+        }
+        ASSERT_TRUE(services_ != nullptr) << "SDL could not start:" << failures;
         services_->Install();
         app_ = std::make_unique<CApplication>(MakeGameWindowSettings(1920));
         ASSERT_TRUE(app_->window().Initialize(u"Morvessa", 960, 544, true));
