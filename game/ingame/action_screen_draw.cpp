@@ -180,7 +180,7 @@ void ActionScreen::DrawField(RenderContext& context) {
     lights_.SetEnables(false, true);
     context.SetLightingMode(1);
     context.UploadLightingFlag();
-    if (hideBackground_ == 0) {
+    if (!hideBackground_) {
         context.SetContrast(2, contrast[0], contrast[1], contrast[2]);
         field_.DrawObjects(context);
         field_.DrawMeshes(context);
@@ -203,7 +203,7 @@ void ActionScreen::DrawField(RenderContext& context) {
     context.SetLightingMode(1);
     context.UploadLightingFlag();
     device.SetCulling(true);
-    if (hideBackground_ == 0) {
+    if (!hideBackground_) {
         context.SetContrast(2, contrast[0], contrast[1], contrast[2]);
         field_.DrawFrontMeshes(context);
         context.SetContrast(0, 0.0f, 0.0f, 0.0f);
@@ -253,9 +253,8 @@ void ActionScreen::DrawUpper(RenderContext& context, int32_t pass) {
         }
         const PostEffectLook look =
             ComputePostEffectLook(alertPulse_.Phase(), darkFlags_[1] != 0, condition);
-        postEffect_.Draw(context, &sceneTexture_, sceneQuad_, look.strength, noise_ != 0,
-                         bloom_ != 0, darkFade_, darkening, look.tint.r, look.tint.g, look.tint.b,
-                         look.tint.a);
+        postEffect_.Draw(context, &sceneTexture_, sceneQuad_, look.strength, noise_, bloom_,
+                         darkFade_, darkening, look.tint.r, look.tint.g, look.tint.b, look.tint.a);
 
         DrawOverlays(context, darkening);
 
@@ -469,6 +468,10 @@ void ActionScreen::DrawLower(RenderContext& context) {
                                 system->GetTextTable()->Get(kObjectiveTextBase + objective_));
             drawer.colour[0] = drawer.colour[1] = drawer.colour[2] = drawer.colour[3] = 1.0f;
         }
+    }
+    if (lightView_.IsOn()) {
+        lightView_.DrawLower(drawer, camera_.fieldOfView);
+        drawer.colour[0] = drawer.colour[1] = drawer.colour[2] = drawer.colour[3] = 1.0f;
     }
     if (paused_ != 0) {
         FillRect(context, plane, 0.0f, 0.0f, kLowerWidth, kUpperHeight, {0.0f, 0.0f, 0.0f, 0.5f});
