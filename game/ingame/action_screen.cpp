@@ -187,6 +187,8 @@ void ActionScreen::Load() {
     camera_.Setup();
     objectManager_.InitPools();
     objectManager_.SetCamera(&camera_);
+    // Its 256 nodes: without them no actor, shadow or effect ever reaches the picture.
+    drawList_.InitPool();
     drawList_.SetUseLock(true);
     field_.Init(nullptr, &camera_, &lights_);
     if (parts_.areaMap != nullptr) {
@@ -291,7 +293,7 @@ void ActionScreen::OnLoaded() {
 void ActionScreen::Unload() {
     // The lists first: clearing them touches every listed object, enemies included.
     objectManager_.Release();
-    drawList_.Clear();
+    drawList_.ReleasePool();
     if (parts_.player != nullptr) {
         parts_.player->ReleaseResources();
     }

@@ -73,6 +73,16 @@ void SendColourRate(float rate) {
     }
 }
 
+// The actors' colours already carry the room's light where they stand (the field's light at
+// their point, or their own colour times it); the motion light adds to that. Lit by the
+// glow record alone they would be black wherever the lamp is off or beside them, so for the
+// actor pass the glow record takes a white ambient term, given back to 0 afterwards.
+constexpr int kColourTermC = 2;
+void SetActorAmbient(LightSet& lights, float level) {
+    float* term = lights.records[LightSet::kMotionGlow].v[kColourTermC];
+    term[0] = term[1] = term[2] = level;
+}
+
 // The camera's matrices for drawing into the scene texture. The texture is read as a picture
 // in row order (its first row at the top of the screen), while a framebuffer fills from its
 // bottom row: the projection's y is turned so the scene lands the right way up, and the
@@ -190,11 +200,13 @@ void ActionScreen::DrawField(RenderContext& context) {
     device.SetDepthState(GL_LESS, true, false);
     UseLightingShader();
     UploadSceneCamera(camera_);
+    SetActorAmbient(lights_, 1.0f);
     lights_.SetEnables(true, false);
     context.SetLightingMode(2);
     context.UploadLightingFlag();
     device.SetCulling(false);
     drawList_.Draw(context, camera_, &shadowTexture_);
+    SetActorAmbient(lights_, 0.0f);
 
     UseFieldShader();
     UploadSceneCamera(camera_);

@@ -147,18 +147,27 @@ Image DrawCircleTexture() {
 }
 
 Image DrawLampLightTexture() {
-    // Warm light, brightest at the left middle (the lamp), spreading in a cone to the right.
+    // The lamp adds its light (one and one), so the colour is premultiplied by the coverage:
+    // black where it gives none. The lamp sits at 0.22 across and 0.41 down (the beam's
+    // offset from the lamp point); the beam opens from there to the right edge, with a
+    // small glow around the lamp itself.
     Image image(128, 128);
+    constexpr float kLampX = 0.22f * 128.0f;
+    constexpr float kLampY = 0.41f * 128.0f;
     for (int y = 0; y < 128; ++y) {
         for (int x = 0; x < 128; ++x) {
-            const float u = (float(x) + 0.5f) / 128.0f;
-            const float v = (float(y) + 0.5f) / 128.0f - 0.5f;
-            const float spread = 0.08f + 0.38f * u;
-            const float across = std::clamp(1.0f - std::fabs(v) / spread, 0.0f, 1.0f);
-            const float along = std::clamp(1.0f - u, 0.0f, 1.0f);
-            const float core = Disc(float(x) + 0.5f, float(y) + 0.5f, 6.0f, 64.0f, 10.0f, 10.0f);
-            const float a = std::max(across * across * along, core);
-            image.Fill(x, y, 1, 1, 255, 226, 170, Byte(a));
+            const float px = float(x) + 0.5f;
+            const float py = float(y) + 0.5f;
+            const float along = (px - kLampX) / (128.0f - kLampX);
+            float beam = 0.0f;
+            if (along > 0.0f) {
+                const float spread = 4.0f + 44.0f * along;
+                const float across = std::clamp(1.0f - std::fabs(py - kLampY) / spread, 0.0f, 1.0f);
+                beam = across * across * std::clamp(1.0f - along, 0.0f, 1.0f);
+            }
+            const float glow = Disc(px, py, kLampX, kLampY, 12.0f, 12.0f);
+            const float a = std::max(beam, glow);
+            image.Fill(x, y, 1, 1, Byte(a), Byte(a * 0.89f), Byte(a * 0.67f), Byte(a));
         }
     }
     return image;
@@ -177,12 +186,14 @@ Image DrawShadowTexture() {
 }
 
 Image DrawEyeLightTexture() {
+    // Added to the picture: premultiplied, black where it gives no light.
     Image image(32, 32);
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
             const float d = std::hypot(float(x) + 0.5f - 16.0f, float(y) + 0.5f - 16.0f) / 16.0f;
             const float a = std::clamp(1.0f - d, 0.0f, 1.0f);
-            image.Fill(x, y, 1, 1, 255, 120, 60, Byte(a * a));
+            const float k = a * a;
+            image.Fill(x, y, 1, 1, Byte(k), Byte(k * 0.47f), Byte(k * 0.24f), Byte(k));
         }
     }
     return image;

@@ -15,7 +15,7 @@ Image DrawNaviIconTexture();
 Image DrawNaviIconBaseTexture();
 Image DrawCursorTexture();
 Image DrawCircleTexture();
-// The lamp's beam, opening from the left edge to the right, and its glow.
+// The lamp's beam and glow, premultiplied (it is added to the picture).
 Image DrawLampLightTexture();
 Image DrawShadowTexture();
 Image DrawEyeLightTexture();
