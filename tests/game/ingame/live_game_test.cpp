@@ -30,24 +30,39 @@ TEST_F(LiveGame, TheOpeningOfTheHallRunsToTheFreePlayer) {
     EXPECT_EQ(screen->MusicIndex(), 2);
     EXPECT_EQ(SoundFrames(11).size(), 1u) << "the door slams once";
     EXPECT_EQ(P().GetMode(), PlayerObject::kModeFree);
-    fprintf(stderr, "frame %d sounds:", frame);
-    for (auto& x : sounds) fprintf(stderr, " %d@%d", x.index, x.frame);
-    fprintf(stderr, "\n");
-    // The camera came back to the player.
+    // The camera came back to the player, and the composed frame shows the player lit
+    // against the hall's wall, with the item page on the lower screen.
     Hold(30, "");
     EXPECT_NEAR(screen->Camera().target.x, P().LookAtPoint().x, 1.0f);
     Draw();
-    rendertest::Environment().gl->WritePng("/tmp/live_after_opening.png");
-    Hold(40, "Left");
-    Draw();
-    rendertest::Environment().gl->WritePng("/tmp/live_walk.png");
+    const auto bodyOnScreen = [&] {
+        Vector3 at = P().Position();
+        at.y += 12.0f;
+        Vector3 onScreen;
+        screen->Camera().WorldToScreen(at, &onScreen);
+        return onScreen;
+    };
+    Vector3 body = bodyOnScreen();
+    EXPECT_GT(Brightness(Upper(body.x, body.y)), 90) << "the player's body";
+    EXPECT_GT(Brightness(Upper(200.0f, 40.0f)), 120) << "the lit wall behind the player";
+    EXPECT_GT(Brightness(Lower(160.0f, 60.0f)), 150) << "the item page";
+    KeepFrameIfFailed("live_after_opening");
+    // Walking right (towards the hall's far end, down the path) moves the player with a
+    // footstep every step.
+    const float before = P().Position().x;
+    const int32_t walkStart = frame;
+    Hold(40, "Right");
+    EXPECT_LT(P().Position().x, before - 5.0f);
+    EXPECT_GE(SoundFrames(36, walkStart).size(), 3u) << "footsteps";
+    // The lamp comes on with a press and reaches full strength.
     Hold(1, "Light");
     Hold(30, "");
+    EXPECT_TRUE(P().IsLampOn());
+    EXPECT_FLOAT_EQ(P().LampIntensity(), 1.0f);
     Draw();
-    rendertest::Environment().gl->WritePng("/tmp/live_lamp.png");
-    fprintf(stderr, "lamp %d intensity %f\n", P().IsLampOn(), P().LampIntensity());
-    fprintf(stderr, "sprite %p frames %d drawlist %d shadowShown %d colour %f %f %f %f\n", (void*)P().Sprite(), P().Sprite() ? P().Sprite()->FrameCount() : -1, (int)screen->Draws().Count(), P().IsShadowShown(), P().SpriteColour()[0], P().SpriteColour()[1], P().SpriteColour()[2], P().SpriteColour()[3]);
-    fprintf(stderr, "at %f mode %d anim %d reach %p\n", P().Position().x, P().GetMode(), P().AnimeIndex(), (void*)P().ObjectInReach());
+    body = bodyOnScreen();
+    EXPECT_GT(Brightness(Upper(body.x, body.y)), 90);
+    KeepFrameIfFailed("live_lamp");
 }
 
 }  // namespace
