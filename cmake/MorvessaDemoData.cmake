@@ -42,6 +42,9 @@ if(TARGET morvessa-fontbake AND TARGET morvessa-textcsv AND TARGET morvessa-demo
     foreach(f ui.package/ui_5551.dds ui.package/ui_etc.dds ui.package/ui_buttonkey.dds
               common.package/item.dds common.package/ui_itemsymbol.dds
               common.package/ui_warning.dds common.package/dialog_frame.dds
+              common.package/naviicon.dds common.package/naviiconbase.dds
+              common.package/cursor.dds common.package/circle.dds common.package/light.dds
+              common.package/shadow.dds common.package/light_en.dds
               effect.package/effect_glow.dds)
         list(APPEND ui_outputs ${MORVESSA_DEMO_GENERATED}/002/${f})
     endforeach()

@@ -154,6 +154,15 @@ float CameraManager::SoundPanFor(float targetX, float x) {
     return Clamp((targetX - x) / 50.0f, -1.0f, 1.0f);
 }
 
+Vector3 CameraManager::PathDirection() const {
+    const float x = -direction.z;
+    const float z = direction.x;
+    const float length = std::sqrt(x * x + z * z);
+    if (!(length > 0.0f))
+        return {-1.0f, 0.0f, 0.0f};
+    return {x / length, 0.0f, z / length};
+}
+
 void CameraManager::PlaySound3D(int32_t index, const Vector3& q) {
     if (!soundEnabled)
         return;

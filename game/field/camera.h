@@ -36,6 +36,10 @@ public:
     // Top-left origin, y down, 400 x 240; z is the depth after the divide. Nothing is
     // written through a null pointer.
     void WorldToScreen(const Vector3& world, Vector3* screen) const;
+    // The screen's rightward direction on the ground: (-d.z, 0, d.x) of the view direction
+    // d, of unit length however far the camera looks down (actors step and reach along it);
+    // (-1, 0, 0) for a camera looking straight up or down.
+    Vector3 PathDirection() const;
     // Plays sound effect `index` with a volume that falls with the distance from the
     // target and a pan from the horizontal offset (virtual so tests can listen).
     virtual void PlaySound3D(int32_t index, const Vector3& position);

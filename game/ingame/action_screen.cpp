@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "game/actors/action_object.h"
+#include "game/debug/debug_chains.h"
 #include "game/field/field_loaders.h"
 #include "game/ingame/area_map_state.h"
 #include "game/ingame/game_over_animation.h"
@@ -100,6 +101,9 @@ ActionScreen::ActionScreen(ScreenSystem* system, const char* scriptName, const c
     if (parts_.areaMap == nullptr && system != nullptr && system->GetAreaMap() != nullptr) {
         parts_.areaMap = std::make_unique<AreaMapState>(*system->GetAreaMap());
     }
+    if (parts_.binder != nullptr) {
+        parts_.binder->Bind(*this);
+    }
     if (slot == kNewGameSlot) {
         scriptName_.Assign(scriptName);
         scriptArgument_.Assign(scriptArgument);
@@ -183,6 +187,8 @@ void ActionScreen::Load() {
     camera_.Setup();
     objectManager_.InitPools();
     objectManager_.SetCamera(&camera_);
+    // Its 256 nodes: without them no actor, shadow or effect ever reaches the picture.
+    drawList_.InitPool();
     drawList_.SetUseLock(true);
     field_.Init(nullptr, &camera_, &lights_);
     if (parts_.areaMap != nullptr) {
@@ -199,11 +205,17 @@ void ActionScreen::Load() {
     footstepKind_ = kDefaultFootstep;
     operationMode_ = -1;
     shownText_ = kNoText;
-    bloom_ = 1;
     controlLockFade_ = 1.0f;
     SetDarkFade(0.0f, false, false);
     displayFade_ = 0.0f;
     displayA_ = displayB_ = 0;
+    BuildDebugItems();
+}
+
+void ActionScreen::BuildDebugItems() {
+    // Sets the three picture switches as the chain wants them (bloom on, the others off).
+    BuildActionScreenDebugItems(*this, {interpreter_, gameFlags_, scriptReload_, hideBackground_,
+                                        aberration_, noise_, bloom_, lights_, lightView_});
 }
 
 void ActionScreen::OnLoaded() {
@@ -219,6 +231,13 @@ void ActionScreen::OnLoaded() {
         if (parts_.player != nullptr) {
             objectManager_.Add(&parts_.player->Object());
         }
+        if (GetSystem() != nullptr) {
+            field_.AttachItemSymbols(&sceneQuad_, &GetSystem()->GetCommonUi().ItemSymbolTexture());
+        }
+        // The player's and the hood's projects stay loaded with the screen: field objects
+        // drawn as either get their sprite at once.
+        field_.AttachSpriteAnimation("cha_00", spriteSource_, &spriteQuad_);
+        field_.AttachSpriteAnimation("ene_010", spriteSource_, &spriteQuad_);
         relocateRequest_ = 1;
         fieldChanging_ = 0;
         fieldLoaded_ = 1;
@@ -241,6 +260,12 @@ void ActionScreen::OnLoaded() {
             }
         }
     } else if (spriteProjectLoading_ != 0) {
+        if (spriteProjectCount_ > 0) {
+            const char* project = spriteProjects_[size_t(spriteProjectCount_ - 1)].data();
+            if (project[0] != '\0') {
+                field_.AttachSpriteAnimation(project, spriteSource_, &spriteQuad_);
+            }
+        }
         spriteProjectLoading_ = 0;
     } else {
         sceneQuad_.SetRect(0.0f, 0.0f, 0.0f, 1.0f, 1.0f);
@@ -268,7 +293,7 @@ void ActionScreen::OnLoaded() {
 void ActionScreen::Unload() {
     // The lists first: clearing them touches every listed object, enemies included.
     objectManager_.Release();
-    drawList_.Clear();
+    drawList_.ReleasePool();
     if (parts_.player != nullptr) {
         parts_.player->ReleaseResources();
     }
@@ -306,7 +331,9 @@ void ActionScreen::Input(CApplication* application) {
         if (displayA_ == 0 && displayB_ == 0 && itemMenu != nullptr) {
             itemMenu->Input();
         }
-        if (player != nullptr && (itemMenu == nullptr || !itemMenu->IsOpen())) {
+        // The light and viewpoint editor takes the controls while it is on.
+        if (player != nullptr && !lightView_.IsOn() &&
+            (itemMenu == nullptr || !itemMenu->IsOpen())) {
             player->Input();
         }
     }
@@ -331,8 +358,13 @@ void ActionScreen::Input(CApplication* application) {
                 PushScreen(parts_.flow->NewPauseScreen(*this, alert_ == 0));
             }
         }
-        return;
+    } else {
+        InputEventSkip(pause, cancel);
     }
+    InputLightView();
+}
+
+void ActionScreen::InputEventSkip(bool pause, bool cancel) {
     EventSkip::Buttons buttons;
     buttons.pause = pause;
     buttons.cancel = cancel;
@@ -347,6 +379,17 @@ void ActionScreen::Input(CApplication* application) {
     }
 }
 
+void ActionScreen::InputLightView() {
+    if (!lightView_.IsOn()) {
+        return;
+    }
+    PlayerCameraPoints points;
+    if (PlayerLink* player = parts_.player.get()) {
+        points = {player->EyePoint(), player->LookAtPoint(), player->Position()};
+    }
+    lightView_.Input(ReadLightViewInput(), points, camera_);
+}
+
 void ActionScreen::Update() {
     FinishSaveLoad();
     if (alive == 0) {
@@ -359,6 +402,14 @@ void ActionScreen::Update() {
     if (waiting && !IsLoaded() && Queue()->IsEmpty() && PendingFinishNodes() == 0) {
         ReturnToTitle();
         return;
+    }
+    if (scriptReload_) {
+        // The debug page's reload: the script starts again from its "Init" with the same
+        // argument, which loads its field afresh.
+        scriptReload_ = false;
+        if (slot_ == kNewGameSlot && saveLoading_ == 0 && !scriptName_.Empty()) {
+            scriptPending_ = 1;
+        }
     }
     if (ready != 0 && fieldChanging_ == 0 && spriteProjectLoading_ == 0) {
         UpdateGamePart();
@@ -437,7 +488,9 @@ void ActionScreen::UpdateGamePart() {
     smoke_.Step(smokeFlag_ != 0);
     const bool lockedNow = player != nullptr && player->GetControlLock();
     controlLockFade_ = StepToward(controlLockFade_, lockedNow ? 1.0f : 0.0f, 0.05f);
-    camera_.Update(cameraDesiredTarget_, cameraDesiredEye_);
+    if (!orbitCamera_) {
+        camera_.Update(cameraDesiredTarget_, cameraDesiredEye_);
+    }
     camera_.BuildMatrices();
     if (player != nullptr) {
         player->UpdateCondition();
@@ -505,13 +558,20 @@ void ActionScreen::UpdatePass() {
             LoadField(deferredField_.Text(), deferredPackage_.Text());
         }
         if (fieldLoaded_ != 0 && player != nullptr) {
-            if (cameraMoveSpeed_ == 0.0f) {
+            // The editor's orbit, once set, holds the camera; the screen's own rule applies
+            // only without it.
+            if (lightView_.UpdateCamera(camera_, player->Position())) {
+                orbitCamera_ = true;
+            } else if (cameraMoveSpeed_ == 0.0f) {
+                orbitCamera_ = false;
                 cameraDesiredTarget_ = player->LookAtPoint();
                 cameraDesiredEye_ = player->EyePoint();
+            } else {
+                orbitCamera_ = false;
             }
             smoke_.FollowCamera(camera_.target.x - cameraXBefore);
-            lights_.SetMotionLight(player->LampPosition(), player->LampDirection(),
-                                   player->LampIntensity());
+            lights_.SetMotionLight(lightView_.LampPosition(player->LampPosition()),
+                                   player->LampDirection(), player->LampIntensity());
         }
     }
     drawList_.Sort();
@@ -655,6 +715,10 @@ void ActionScreen::QueueSaveLoad() {
 }
 
 void ActionScreen::ResetField() {
+    // The player lets go of the field's objects and the enemies before they are freed.
+    if (parts_.player != nullptr) {
+        parts_.player->OnFieldReset();
+    }
     field_.Clear();
     fieldChanging_ = fieldLoaded_ = continueSaveRequested_ = 0;
     // The player's own project stays; the field's go with the field.
@@ -685,7 +749,11 @@ bool ActionScreen::AddEnemy(const Vector3& position, int32_t type, const char* n
         return false;
     }
     enemy->PlaceHome(position);
-    objectManager_.Add(&enemy->Object());
+    if (!objectManager_.Add(&enemy->Object())) {
+        // Never updated, it would hold its slot for ever: disabled, the manager frees it.
+        enemy->Object().SetEnable(false);
+        return false;
+    }
     return true;
 }
 

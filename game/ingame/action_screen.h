@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "game/actors/action_object_manager.h"
+#include "game/actors/objects/project_sprite.h"
 #include "game/commands/action_script_manager.h"
+#include "game/debug/light_view_editor.h"
 #include "game/field/action_field.h"
 #include "game/field/camera.h"
 #include "game/field/draw_list.h"
@@ -59,6 +61,8 @@ public:
     // The parts behind the links. The screen owns the modules; the flow, the save record and
     // the input assignment live longer than the screen.
     struct Parts {
+        // Goes last, after every part it connected.
+        std::unique_ptr<ScreenPartsBinder> binder;
         std::unique_ptr<PlayerLink> player;
         std::unique_ptr<EnemyManagerLink> enemies;
         std::unique_ptr<FieldObjectsLink> fieldObjects;
@@ -71,6 +75,8 @@ public:
         GameSaveRecord* saveRecord = nullptr;
         // The 32 entries of the key and pad assignment; null: the defaults.
         const int32_t* inputConfig = nullptr;
+        // The saved direction-input option (0, 1 or 2), read afresh every frame; null: 0.
+        const int32_t* directionOption = nullptr;
     };
 
     // Slot -1 starts a new game with the script and argument given; 0 to 10 continue from a
@@ -166,8 +172,16 @@ public:
     int32_t SpriteProjectCount() const { return spriteProjectCount_; }
     const char* SpriteProject(int32_t i) const { return spriteProjects_[size_t(i)].data(); }
     PostEffect& Effect() { return postEffect_; }
-    // Debug switches of the picture.
-    void SetHideBackground(bool hide) { hideBackground_ = hide ? 1 : 0; }
+    // The sprite players of the field objects and the actors.
+    ActorSpriteSource& SpriteSource() { return spriteSource_; }
+    const int32_t* InputConfig() const { return parts_.inputConfig; }
+    const int32_t* DirectionOption() const { return parts_.directionOption; }
+    // Debug switches of the picture, and the light and viewpoint editor.
+    void SetHideBackground(bool hide) { hideBackground_ = hide; }
+    bool IsBackgroundHidden() const { return hideBackground_; }
+    LightViewEditor& LightView() { return lightView_; }
+    // The debug item's request: the current script is loaded again (with its argument).
+    void RequestScriptReload() { scriptReload_ = true; }
     const GameSaveSummary& OwnSummary() const { return ownSummary_; }
     int32_t Slot() const { return slot_; }
     const char* ScriptName() const { return scriptName_.Text(); }
@@ -250,6 +264,9 @@ private:
     void DrawIndicator(RenderContext& context, int32_t firstPart);
     void ReleaseSceneTarget();
     void ReturnToTitle();
+    void BuildDebugItems();
+    void InputEventSkip(bool pause, bool cancel);
+    void InputLightView();
     bool KeyPressed(int entry, int32_t fallback) const;
     TlLoaderQueue* Queue() const;
 
@@ -277,6 +294,7 @@ private:
     Interpreter interpreter_;
     ActionScriptManager commands_;
     ActionObjectManager objectManager_;
+    ProjectSpriteSource spriteSource_;
 
     // Sprite projects loaded for the field: names, and how many.
     std::array<std::array<char, kNameBytes>, kMaxSpriteProjects> spriteProjects_{};
@@ -348,9 +366,15 @@ private:
     uint8_t newGame_ = 0;
     uint8_t displayA_ = 0;
     uint8_t displayB_ = 0;
-    uint8_t bloom_ = 1;
-    uint8_t noise_ = 0;
-    uint8_t hideBackground_ = 0;
+    // The debug switches the debug items point at.
+    bool aberration_ = false;
+    bool bloom_ = true;
+    bool noise_ = false;
+    bool hideBackground_ = false;
+    bool scriptReload_ = false;
+    LightViewEditor lightView_;
+    // The editor's orbit placed the camera in this frame's passes.
+    bool orbitCamera_ = false;
 
     // A field change asked for while the object lists are being walked waits for the walk
     // to end: resetting the lists under it would free enemies still listed and drawn.

@@ -73,6 +73,16 @@ void SendColourRate(float rate) {
     }
 }
 
+// The actors' colours already carry the room's light where they stand (the field's light at
+// their point, or their own colour times it); the motion light adds to that. Lit by the
+// glow record alone they would be black wherever the lamp is off or beside them, so for the
+// actor pass the glow record takes a white ambient term, given back to 0 afterwards.
+constexpr int kColourTermC = 2;
+void SetActorAmbient(LightSet& lights, float level) {
+    float* term = lights.records[LightSet::kMotionGlow].v[kColourTermC];
+    term[0] = term[1] = term[2] = level;
+}
+
 // The camera's matrices for drawing into the scene texture. The texture is read as a picture
 // in row order (its first row at the top of the screen), while a framebuffer fills from its
 // bottom row: the projection's y is turned so the scene lands the right way up, and the
@@ -180,7 +190,7 @@ void ActionScreen::DrawField(RenderContext& context) {
     lights_.SetEnables(false, true);
     context.SetLightingMode(1);
     context.UploadLightingFlag();
-    if (hideBackground_ == 0) {
+    if (!hideBackground_) {
         context.SetContrast(2, contrast[0], contrast[1], contrast[2]);
         field_.DrawObjects(context);
         field_.DrawMeshes(context);
@@ -190,11 +200,13 @@ void ActionScreen::DrawField(RenderContext& context) {
     device.SetDepthState(GL_LESS, true, false);
     UseLightingShader();
     UploadSceneCamera(camera_);
+    SetActorAmbient(lights_, 1.0f);
     lights_.SetEnables(true, false);
     context.SetLightingMode(2);
     context.UploadLightingFlag();
     device.SetCulling(false);
     drawList_.Draw(context, camera_, &shadowTexture_);
+    SetActorAmbient(lights_, 0.0f);
 
     UseFieldShader();
     UploadSceneCamera(camera_);
@@ -203,7 +215,7 @@ void ActionScreen::DrawField(RenderContext& context) {
     context.SetLightingMode(1);
     context.UploadLightingFlag();
     device.SetCulling(true);
-    if (hideBackground_ == 0) {
+    if (!hideBackground_) {
         context.SetContrast(2, contrast[0], contrast[1], contrast[2]);
         field_.DrawFrontMeshes(context);
         context.SetContrast(0, 0.0f, 0.0f, 0.0f);
@@ -253,9 +265,8 @@ void ActionScreen::DrawUpper(RenderContext& context, int32_t pass) {
         }
         const PostEffectLook look =
             ComputePostEffectLook(alertPulse_.Phase(), darkFlags_[1] != 0, condition);
-        postEffect_.Draw(context, &sceneTexture_, sceneQuad_, look.strength, noise_ != 0,
-                         bloom_ != 0, darkFade_, darkening, look.tint.r, look.tint.g, look.tint.b,
-                         look.tint.a);
+        postEffect_.Draw(context, &sceneTexture_, sceneQuad_, look.strength, noise_, bloom_,
+                         darkFade_, darkening, look.tint.r, look.tint.g, look.tint.b, look.tint.a);
 
         DrawOverlays(context, darkening);
 
@@ -469,6 +480,10 @@ void ActionScreen::DrawLower(RenderContext& context) {
                                 system->GetTextTable()->Get(kObjectiveTextBase + objective_));
             drawer.colour[0] = drawer.colour[1] = drawer.colour[2] = drawer.colour[3] = 1.0f;
         }
+    }
+    if (lightView_.IsOn()) {
+        lightView_.DrawLower(drawer, camera_.fieldOfView);
+        drawer.colour[0] = drawer.colour[1] = drawer.colour[2] = drawer.colour[3] = 1.0f;
     }
     if (paused_ != 0) {
         FillRect(context, plane, 0.0f, 0.0f, kLowerWidth, kUpperHeight, {0.0f, 0.0f, 0.0f, 0.5f});

@@ -71,6 +71,9 @@ public:
     virtual void StartScriptWalk(const Vector3& target, float speed) = 0;
     // Puts the player where the newly loaded field wants it and the camera behind it.
     virtual void Relocate(CameraManager& camera) = 0;
+    // The field, its objects and the enemies are about to go: whatever the player keeps of
+    // them (the object in reach, the ledge, the holder, a held thrown item) is dropped.
+    virtual void OnFieldReset() = 0;
 
     virtual int32_t GetMode() const = 0;
     // The mode written directly, without its entry action.
@@ -294,6 +297,15 @@ public:
         (void)x;
         (void)y;
     }
+};
+
+// Connects parts made before their screen to what the screen owns (its field, camera, object
+// manager, interpreter and input assignment). The screen calls it once, from its
+// constructor, before anything is loaded.
+class ScreenPartsBinder {
+public:
+    virtual ~ScreenPartsBinder() = default;
+    virtual void Bind(ActionScreen& screen) = 0;
 };
 
 // The screens the in-game screen hands over to (menus, above this layer).

@@ -94,6 +94,8 @@ public:
     void Reset(const ItemDialogLinks& links);
     // With the screen's unload (game thread): the textures and the list rows.
     void Release();
+    // The saved direction option the input reads (null: option 0), once its owner is known.
+    void SetDirectionOption(const int32_t* option) { links_.directionOption = option; }
 
     // ---- Contents (the script commands) ----
     // Usable items go into a slot; a key item or a document sets its flag (a document is

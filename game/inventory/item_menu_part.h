@@ -18,6 +18,10 @@ public:
     ItemMenuPart(const ItemDialogLinks& links, TextSpriteList& lowerTextDrawer);
 
     ItemDialog& Dialog() { return dialog_; }
+    void SetDirectionOption(const int32_t* option) {
+        links_.directionOption = option;
+        dialog_.SetDirectionOption(option);
+    }
     const ItemDialog& Dialog() const { return dialog_; }
 
     void AppendResources(std::vector<TlLoaderNode*>& batch) override;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/demo_ui/hud_art.h"
 #include "tools/demo_ui/ui_art.h"
 
 int main(int argc, char** argv) {
@@ -11,7 +12,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string error;
-    if (!demoui::WriteAll(argv[1], &error)) {
+    if (!demoui::WriteAll(argv[1], &error) || !demoui::WriteHudTextures(argv[1], &error)) {
         std::fprintf(stderr, "morvessa-demo-ui: %s\n", error.c_str());
         return 1;
     }

@@ -180,9 +180,25 @@ Image DrawItemTexture() {
 }
 
 Image DrawItemSymbolTexture() {
+    // The blinking sign over a pick-up, added to the picture: a 3 x 3 sheet of 40-texel
+    // cells (0.3125 of the side), cell 0 the resting glint and cells 1 to 8 a twinkle that
+    // swells and fades, each a four-pointed star over a soft glow.
     Image image(128, 128);
-    for (int k = 0; k < 16; ++k) {
-        Panel(image, (k % 4) * 32, (k / 4) * 32, 32, 32, GroupColour(k + 3));
+    for (int k = 0; k < 9; ++k) {
+        const float swell = k == 0 ? 0.55f : 0.55f + 0.45f * std::sin(3.14159265f * float(k) / 9.0f);
+        const float ox = float((k % 3) * 40) + 20.0f;
+        const float oy = float((k / 3) * 40) + 20.0f;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                const float dx = std::fabs(float((k % 3) * 40 + x) + 0.5f - ox) / 19.0f;
+                const float dy = std::fabs(float((k / 3) * 40 + y) + 0.5f - oy) / 19.0f;
+                const float glow = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy) / swell);
+                const float star = std::max(0.0f, 1.0f - (dx * dy) * 40.0f - std::max(dx, dy) / swell);
+                const float a = std::min(1.0f, 0.5f * glow * glow + star);
+                image.Fill((k % 3) * 40 + x, (k / 3) * 40 + y, 1, 1, 255, 240, 200,
+                           static_cast<uint8_t>(a * 255.0f));
+            }
+        }
     }
     return image;
 }

@@ -85,6 +85,7 @@ public:
     TlPlane& Plane() { return plane_; }
     TextureImage& AtlasTexture(int32_t index) { return textures_[index]; }
     TextureImage& ItemTexture() { return itemTexture_; }
+    TextureImage& ItemSymbolTexture() { return itemSymbolTexture_; }
     ModelData& DialogModel(int32_t index) { return dialogs_[index]; }
     ModelData& BalloonModel(int32_t index) { return balloons_[index]; }
     void* Owner() const { return owner_; }

@@ -180,7 +180,7 @@ void EnemyObject::Update(DrawList& drawList, CameraManager& camera) {
             colour_[i] += colourStep_[i];
         --colourSteps_;
     }
-    pathDirection_ = {-camera.direction.z, 0.0f, camera.direction.x};
+    pathDirection_ = camera.PathDirection();
     if (field_) {
         const std::array<float, 4> light = field_->LightAt(GetFocusPoint());
         for (int i = 0; i < 4; ++i)

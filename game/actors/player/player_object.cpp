@@ -358,7 +358,7 @@ void PlayerObject::Update(DrawList& drawList, CameraManager& camera) {
     UpdateBattery();
     UpdatePrompt();
     UpdateCameraTarget(position_, camera);
-    pathDirection_ = {-camera.direction.z, 0.0f, camera.direction.x};
+    pathDirection_ = camera.PathDirection();
     UpdateLight();
     if (links_.field) {
         const std::array<float, 4> light = links_.field->LightAt(Add(position_, {0, 8, 0}));
@@ -710,7 +710,7 @@ void PlayerObject::Relocate(CameraManager& camera) {
         grounded_ = true;
         walkSpeed_ = 0.0f;
     }
-    pathDirection_ = {-camera.direction.z, 0.0f, camera.direction.x};
+    pathDirection_ = camera.PathDirection();
     SetDir(facing_);
     // What was in reach or at hand belongs to where the player was before.
     objectInReach_ = nullptr;

@@ -23,6 +23,13 @@ public:
     PlayerScreenPart(ActorSpriteSource* sprites, const int32_t* inputConfig, const int32_t* option);
 
     void Bind(const PlayerLinks& links) { links_ = links; }
+    // Where the sprite comes from, when it is the screen's own.
+    void SetSpriteSource(ActorSpriteSource* sprites) { sprites_ = sprites; }
+    // The assignment and the direction option, once the screen holding them exists.
+    void SetInputAssignment(const int32_t* inputConfig, const int32_t* option) {
+        inputConfig_ = inputConfig;
+        option_ = option;
+    }
     PlayerObject& Player() { return player_; }
 
     // ScreenPartLink.
@@ -36,6 +43,7 @@ public:
     void SetPosition(const Vector3& position) override { player_.PlaceAt(position); }
     void StartScriptWalk(const Vector3& target, float speed) override;
     void Relocate(CameraManager& camera) override { player_.Relocate(camera); }
+    void OnFieldReset() override { player_.OnFieldReset(); }
     int32_t GetMode() const override { return player_.GetMode(); }
     void SetMode(int32_t mode) override { player_.WriteMode(mode); }
     void SetLight(bool on) override { player_.SetLight(on); }

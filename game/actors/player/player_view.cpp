@@ -180,11 +180,17 @@ void PlayerObject::DrawLight(RenderContext& context, CameraManager& camera) {
     const PlayerLampPlan plan = LampPlan();
     if (!plan.drawn || !quadsBuilt_)
         return;
+    context.SetUseTexture(1);
     context.BindTexture(&lightTexture_);
-    // Additive: one and one for the colour, source alpha and one for the alpha.
+    // The whole texture: the program's UV matrix still holds whatever was drawn last with
+    // it (a UI part's cell).
+    SetUVMatrix(Matrix44::GetIdentity());
+    // Additive: one and one for the colour, source alpha and one for the alpha. The colour
+    // is added unweighed by its alpha, so the alpha is taken into the colour: (1, 1, 1, a)
+    // is drawn as (a, a, a, a).
     context.SetBlendMode(7);
     if (lampSwing_ < 1.0f) {
-        context.SetColor(1.0f, 1.0f, 1.0f, plan.beamAlpha);
+        context.SetColor(plan.beamAlpha, plan.beamAlpha, plan.beamAlpha, plan.beamAlpha);
         context.PushMatrix();
         context.Translate(lampPosition_);
         context.model.Multiply(camera.inverseViewRotation);
@@ -195,7 +201,7 @@ void PlayerObject::DrawLight(RenderContext& context, CameraManager& camera) {
         context.PopMatrix();
     }
     if (lampSwing_ > 0.0f) {
-        context.SetColor(1.0f, 1.0f, 1.0f, plan.glowAlpha);
+        context.SetColor(plan.glowAlpha, plan.glowAlpha, plan.glowAlpha, plan.glowAlpha);
         context.PushMatrix();
         context.Translate({lampPosition_.x + 0.5f, lampPosition_.y, lampPosition_.z});
         context.model.Multiply(camera.inverseViewRotation);
@@ -204,7 +210,7 @@ void PlayerObject::DrawLight(RenderContext& context, CameraManager& camera) {
         context.UploadModelMatrix();
         centredQuad_.Draw();
         context.PopMatrix();
-        context.SetColor(0.1f, 0.0f, 0.5f, plan.coreAlpha);
+        context.SetColor(0.1f * plan.coreAlpha, 0.0f, 0.5f * plan.coreAlpha, plan.coreAlpha);
         context.Scale({5.0f, 0.1f, 1.0f});
         context.UploadModelMatrix();
         centredQuad_.Draw();
@@ -278,7 +284,9 @@ void PlayerObject::DrawHud(RenderContext& context, CameraManager& camera, bool p
                     context.SetBlendMode(1);
                 context.PushMatrix();
                 context.Translate({centre.x, centre.y, 0.0f});
-                context.Scale({size, size, 1.0f});
+                // The mirrored quad on a screen whose y runs down would show the cell turned
+                // half a turn; turned back, the icon stands as the sheet draws it.
+                context.Scale({-size, -size, 1.0f});
                 context.UploadModelMatrix();
                 mirroredQuad_.Draw();
                 context.PopMatrix();

@@ -98,6 +98,7 @@ public:
         log.push_back("walk");
     }
     void Relocate(CameraManager&) override { log.push_back("relocate"); }
+    void OnFieldReset() override { ++fieldResets; }
     int32_t GetMode() const override { return mode; }
     void SetMode(int32_t value) override { mode = value; }
     void SetLight(bool on) override { lampOn = on; }
@@ -145,6 +146,7 @@ public:
     bool lampCarried = true;
     bool shadowShown = true;
     int restores = 0;
+    int fieldResets = 0;
     int32_t horizontalInput = 0;
     int32_t animeIndex = -1;
     bool controlLock = false;

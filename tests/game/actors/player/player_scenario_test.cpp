@@ -110,19 +110,19 @@ TEST(PlayerScenario, ClimbingOntoAPlatformAndDroppingOffItsFarEdge) {
     t.Hold(40, "");
     EXPECT_EQ(t.Text(),
               R"(   0 mode  0 anim   3 at 20.00 0.00
-   9 mode  0 anim   1 at 18.51 0.00
+   9 mode  0 anim   1 at 18.50 0.00
    9 sound 36
-  18 mode  0 anim   2 at 15.82 0.00
+  18 mode  0 anim   2 at 15.80 0.00
   18 sound 36
-  27 mode  0 anim   1 at 13.13 0.00
+  27 mode  0 anim   1 at 13.10 0.00
   27 sound 36
-  36 mode  0 anim   2 at 10.44 0.00
+  36 mode  0 anim   2 at 10.40 0.00
   36 sound 36
-  45 mode  0 anim   1 at 7.75 0.00
+  45 mode  0 anim   1 at 7.70 0.00
   45 sound 36
-  54 mode  0 anim   2 at 5.06 0.00
+  54 mode  0 anim   2 at 5.00 0.00
   54 sound 36
-  63 mode  0 anim   1 at 2.37 0.00
+  63 mode  0 anim   1 at 2.30 0.00
   63 sound 36
   72 mode  1 anim  13 at 0.00 0.00
   72 sound 39
@@ -132,28 +132,28 @@ TEST(PlayerScenario, ClimbingOntoAPlatformAndDroppingOffItsFarEdge) {
  100 sound 77
  109 mode  0 anim   0 at -5.00 30.00
  110 mode  0 anim   3 at -5.00 30.00
- 119 mode  0 anim   8 at -6.49 30.00
- 128 mode  0 anim   6 at -9.48 30.00
+ 119 mode  0 anim   8 at -6.50 30.00
+ 128 mode  0 anim   6 at -9.50 30.00
  128 sound 36
- 137 mode  0 anim   7 at -15.76 30.00
+ 137 mode  0 anim   7 at -15.80 30.00
  137 sound 36
- 146 mode  0 anim   6 at -23.64 30.00
+ 146 mode  0 anim   6 at -23.72 30.00
  146 sound 36
- 155 mode  0 anim   7 at -32.59 30.00
+ 155 mode  0 anim   7 at -32.70 30.00
  155 sound 36
- 164 mode  0 anim   6 at -41.55 30.00
+ 164 mode  0 anim   6 at -41.70 30.00
  164 sound 36
- 173 mode  0 anim   7 at -50.51 30.00
+ 173 mode  0 anim   7 at -50.70 30.00
  173 sound 36
- 182 mode  0 anim   6 at -59.48 30.00
+ 182 mode  0 anim   6 at -59.70 30.00
  182 sound 36
  184 mode  2 anim  17 at -60.25 30.00
- 193 mode  5 anim  16 at -64.98 25.00
- 215 mode  0 anim  18 at -64.98 0.00
+ 193 mode  5 anim  16 at -65.00 25.00
+ 215 mode  0 anim  18 at -65.00 0.00
  215 sound 40
- 224 mode  0 anim   3 at -64.98 0.00
- 233 mode  0 anim   4 at -66.17 0.00
- 242 mode  0 anim   0 at -66.17 0.00
+ 224 mode  0 anim   3 at -65.00 0.00
+ 233 mode  0 anim   4 at -66.20 0.00
+ 242 mode  0 anim   0 at -66.20 0.00
 )");
     EXPECT_EQ(s.player.pathIndex, 2);
 }
@@ -195,18 +195,18 @@ TEST(PlayerScenario, CrouchingCreepingAndStandingUp) {
               R"(   0 mode  0 anim  42 at 0.00 0.00
    9 mode  0 anim  41 at 0.00 0.00
   15 mode  0 anim  46 at 0.00 0.00
-  24 mode  0 anim  44 at -1.79 0.00
+  24 mode  0 anim  44 at -1.80 0.00
   24 sound 36
-  33 mode  0 anim  45 at -3.59 0.00
+  33 mode  0 anim  45 at -3.60 0.00
   33 sound 36
-  42 mode  0 anim  44 at -5.38 0.00
+  42 mode  0 anim  44 at -5.40 0.00
   42 sound 36
-  51 mode  0 anim  45 at -7.17 0.00
+  51 mode  0 anim  45 at -7.20 0.00
   51 sound 36
-  60 mode  0 anim  47 at -8.76 0.00
-  69 mode  0 anim  41 at -8.76 0.00
-  75 mode  0 anim  43 at -8.76 0.00
-  84 mode  0 anim   0 at -8.76 0.00
+  60 mode  0 anim  47 at -8.80 0.00
+  69 mode  0 anim  41 at -8.80 0.00
+  75 mode  0 anim  43 at -8.80 0.00
+  84 mode  0 anim   0 at -8.80 0.00
 )");
 }
 
