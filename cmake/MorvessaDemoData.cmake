@@ -70,8 +70,8 @@ if(TARGET morvessa-demo-menu-art)
     list(APPEND demo_generated_files ${menu_art_outputs})
 endif()
 
-# The music: assets/music/tracks.txt names every row of the BGM table and holds the pieces
-# the build generates; the table and those pieces go into resource/005.
+# The music: assets/music/tracks.txt names every row of the BGM table and holds its pieces;
+# morvessa-soundgen writes the table and the pieces into resource/005.
 if(TARGET morvessa-soundgen)
     set(music_source ${CMAKE_SOURCE_DIR}/assets/music/tracks.txt)
     set(music_out ${MORVESSA_DEMO_GENERATED}/005)
@@ -90,17 +90,31 @@ if(TARGET morvessa-soundgen)
     list(APPEND demo_generated_files ${music_outputs})
 endif()
 
+# The rooms' surface textures, a dark checker and the flat normal map that goes with it, in
+# the common package.
+set(room_textures ${MORVESSA_DEMO_GENERATED}/002/common.package/checker.dds
+                  ${MORVESSA_DEMO_GENERATED}/002/common.package/checker_n.dds)
+if(TARGET morvessa-texgen)
+    add_custom_command(OUTPUT ${room_textures}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${MORVESSA_DEMO_GENERATED}/002/common.package
+        COMMAND $<TARGET_FILE:morvessa-texgen> checker 16 4 181412 3c342c
+                ${MORVESSA_DEMO_GENERATED}/002/common.package/checker.dds
+        COMMAND $<TARGET_FILE:morvessa-texgen> flat 16 8080ff
+                ${MORVESSA_DEMO_GENERATED}/002/common.package/checker_n.dds
+        DEPENDS morvessa-texgen
+        COMMENT "Making the demo rooms' textures")
+    list(APPEND demo_generated_files ${room_textures})
+endif()
+
 # Rooms are authored as text: assets/fields/rooms/X.json becomes X.qvf and X.fld, and
 # assets/fields/fieldcommon.json the props model fieldcommon.qvf, all in resource/004. The
 # episode's rooms are loaded with their own name as the texture package (LoadField), so each
 # gets a package "X.dat" in resource/002 holding the room textures; assets/fields/fixtures/
 # holds rooms that only tests load.
-if(TARGET morvessa-fieldbuild)
+if(TARGET morvessa-fieldbuild AND TARGET morvessa-texgen)
     set(field_out ${MORVESSA_DEMO_GENERATED}/004)
     file(GLOB episode_rooms CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/fields/rooms/*.json)
     file(GLOB fixture_rooms CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/fields/fixtures/*.json)
-    set(room_textures ${CMAKE_SOURCE_DIR}/assets/002/common.package/checker.dds
-                      ${CMAKE_SOURCE_DIR}/assets/002/common.package/checker_n.dds)
     foreach(room ${episode_rooms})
         get_filename_component(stem ${room} NAME_WE)
         set(room_package ${MORVESSA_DEMO_GENERATED}/002/${stem}.package)

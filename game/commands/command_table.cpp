@@ -6,20 +6,20 @@
 
 ScriptCommandTable::ScriptCommandTable(std::initializer_list<ScriptCommandFamily> families) {
     for (const ScriptCommandFamily family : families) {
-        for (const ScriptCommandSpec& spec : family) {
-            Place(spec);
+        for (const ScriptCommandSpec& given : family) {
+            Place(given);
         }
     }
 }
 
-void ScriptCommandTable::Place(const ScriptCommandSpec& spec) {
-    const std::string name = spec.name != nullptr ? spec.name : "";
-    const std::string shown = "\"" + name + "\" (id " + std::to_string(spec.id) + ")";
-    if (spec.id < 1 || spec.id > kCommandCount) {
+void ScriptCommandTable::Place(const ScriptCommandSpec& given) {
+    const std::string name = given.name != nullptr ? given.name : "";
+    const std::string shown = "\"" + name + "\" (id " + std::to_string(given.id) + ")";
+    if (given.id < 1 || given.id > kCommandCount) {
         problems_.push_back(shown + ": id outside 1 to 69");
         return;
     }
-    ScriptFunctionRecord& row = rows_[static_cast<size_t>(spec.id - 1)];
+    ScriptFunctionRecord& row = rows_[static_cast<size_t>(given.id - 1)];
     if (row.external != 0) {
         problems_.push_back(shown + ": id already given to \"" + std::string(row.Name()) + "\"");
         return;
@@ -28,7 +28,7 @@ void ScriptCommandTable::Place(const ScriptCommandSpec& spec) {
         problems_.push_back(shown + ": name empty or longer than 31 bytes");
         return;
     }
-    if (spec.argumentCount < 0 || spec.argumentCount > RunThread::kLocalCount) {
+    if (given.argumentCount < 0 || given.argumentCount > RunThread::kLocalCount) {
         problems_.push_back(shown + ": argument count outside 0 to 32");
         return;
     }
@@ -40,10 +40,10 @@ void ScriptCommandTable::Place(const ScriptCommandSpec& spec) {
         }
     }
     std::memcpy(row.name, name.data(), name.size());
-    row.entry = spec.id;
-    row.argumentCount = spec.argumentCount;
+    row.entry = given.id;
+    row.argumentCount = given.argumentCount;
     row.external = 1;
-    commands_[static_cast<size_t>(spec.id - 1)] = spec.command;
+    commands_[static_cast<size_t>(given.id - 1)] = given.command;
 }
 
 ActionScriptManager::Command ScriptCommandTable::CommandOf(int32_t id) const {

@@ -53,7 +53,7 @@ public:
     const std::vector<std::string>& Problems() const { return problems_; }
 
 private:
-    void Place(const ScriptCommandSpec& spec);
+    void Place(const ScriptCommandSpec& given);
 
     std::array<ScriptFunctionRecord, kRowCount> rows_{};
     std::array<ActionScriptManager::Command, kRowCount> commands_{};

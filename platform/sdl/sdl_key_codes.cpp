@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_key_codes.h"
 
+#include <SDL2/SDL_keyboard.h>
+#include <SDL2/SDL_keycode.h>
 #include <SDL2/SDL_scancode.h>
 
 #include <array>
@@ -115,6 +117,8 @@ constexpr KeyPair kKeyPairs[] = {
     // The keypad comma, the extra keypad key of Brazilian keyboards, sends scan code 0x7E.
     {SDL_SCANCODE_KP_COMMA, 0x7E},
     {SDL_SCANCODE_KP_EQUALS, 0x8D},
+    // DirectInput gives previous track the code of the Japanese circumflex key; the media key
+    // keeps it, as it is what an assignment saved on such a keyboard holds.
     {SDL_SCANCODE_AUDIOPREV, 0x90},
     {SDL_SCANCODE_AUDIONEXT, 0x99},
     {SDL_SCANCODE_KP_ENTER, 0x9C},
@@ -157,35 +161,65 @@ constexpr KeyPair kKeyPairs[] = {
     {SDL_SCANCODE_MEDIASELECT, 0xED},
 };
 
-struct Tables {
-    std::array<uint8_t, SDL_NUM_SCANCODES> dikOfScancode{};
-    std::array<int, 256> scancodeOfDik{};
+// The keys a Japanese layout labels "^", "@" and ":" where a US one has "=", "[" and "'". Each
+// key is judged on its own symbol, so a key gets the Japanese code exactly when it carries the
+// symbol that code stands for.
+struct LayoutKey {
+    SDL_Scancode scancode;
+    SDL_Keycode symbol;
+    uint8_t dik;
 };
 
-constexpr Tables BuildTables() {
-    Tables tables;
+constexpr LayoutKey kJapaneseKeys[] = {
+    {SDL_SCANCODE_EQUALS, SDLK_CARET, 0x90},
+    {SDL_SCANCODE_LEFTBRACKET, SDLK_AT, 0x91},
+    {SDL_SCANCODE_APOSTROPHE, SDLK_COLON, 0x92},
+};
+
+constexpr std::array<uint8_t, SDL_NUM_SCANCODES> BuildDikOfScancode() {
+    std::array<uint8_t, SDL_NUM_SCANCODES> dikOfScancode{};
     for (const KeyPair& pair : kKeyPairs) {
-        tables.dikOfScancode[pair.scancode] = pair.dik;
-        if (tables.scancodeOfDik[pair.dik] == 0) {
-            tables.scancodeOfDik[pair.dik] = pair.scancode;
-        }
+        dikOfScancode[pair.scancode] = pair.dik;
     }
-    return tables;
+    return dikOfScancode;
 }
 
-constexpr Tables kTables = BuildTables();
+constexpr std::array<uint8_t, SDL_NUM_SCANCODES> kDikOfScancode = BuildDikOfScancode();
 
 }  // namespace
 
-uint8_t DikFromScancode(int sdlScancode) {
+int32_t ActiveKeyLayout(int sdlScancode) {
+    if (sdlScancode < 0 || sdlScancode >= SDL_NUM_SCANCODES) {
+        return SDLK_UNKNOWN;
+    }
+    return SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(sdlScancode));
+}
+
+uint8_t DikFromScancode(int sdlScancode, KeyLayout layout) {
     if (sdlScancode < 0 || sdlScancode >= SDL_NUM_SCANCODES) {
         return 0;
     }
-    return kTables.dikOfScancode[static_cast<size_t>(sdlScancode)];
+    for (const LayoutKey& key : kJapaneseKeys) {
+        if (sdlScancode == key.scancode) {
+            if (layout != nullptr && layout(sdlScancode) == key.symbol) {
+                return key.dik;
+            }
+            break;
+        }
+    }
+    return kDikOfScancode[static_cast<size_t>(sdlScancode)];
 }
 
-int ScancodeFromDik(uint8_t dik) {
-    return kTables.scancodeOfDik[dik];
+int ScancodeFromDik(uint8_t dik, KeyLayout layout) {
+    if (dik == 0) {
+        return SDL_SCANCODE_UNKNOWN;
+    }
+    for (const KeyPair& pair : kKeyPairs) {
+        if (DikFromScancode(pair.scancode, layout) == dik) {
+            return pair.scancode;
+        }
+    }
+    return SDL_SCANCODE_UNKNOWN;
 }
 
 }  // namespace platform::sdl

@@ -37,15 +37,17 @@ protected:
         soundtest::StartSoundRuntime();
         const char* src = std::getenv("MORVESSA_SOURCE_DIR");
         ASSERT_NE(src, nullptr);
-        assets_ = std::filesystem::path(src) / "assets" / "005";
-        // The archive as the demo build packs it: the checked-in sounds, and over them the
-        // ones the build synthesizes (the effects and their table).
-        const std::filesystem::path generated =
-            std::filesystem::path(MORVESSA_TEST_BINARY_DIR) / "demo-generated" / "005";
-        ASSERT_TRUE(std::filesystem::exists(generated / "se.dat"))
+        const std::filesystem::path assets = std::filesystem::path(src) / "assets" / "005";
+        // The archive as the demo build packs it: any checked-in sounds, and over them the
+        // ones the build synthesizes (the effects, the music and their tables).
+        generated_ = std::filesystem::path(MORVESSA_TEST_BINARY_DIR) / "demo-generated" / "005";
+        ASSERT_TRUE(std::filesystem::exists(generated_ / "se.dat"))
             << "the demo sounds are not built (build the demo_data target)";
         std::map<std::u16string, std::vector<uint8_t>> files;
-        for (const std::filesystem::path& folder : {assets_, generated}) {
+        for (const std::filesystem::path& folder : {assets, generated_}) {
+            if (!std::filesystem::exists(folder)) {
+                continue;
+            }
             for (const auto& e : std::filesystem::directory_iterator(folder)) {
                 std::u16string name;
                 ASSERT_TRUE(Utf8ToUtf16(e.path().filename().string(), &name));
@@ -103,7 +105,7 @@ protected:
         return named;
     }
 
-    std::filesystem::path assets_;
+    std::filesystem::path generated_;
     std::vector<uint8_t> se_table_;
     testsupport::TempDir dir_;
     std::filesystem::path old_cwd_;
@@ -126,7 +128,7 @@ TEST_F(SoundSystemTest, DemoArchiveLoadsAndPlaysFrameByFrame) {
     EXPECT_EQ(m.marks(), std::vector<int32_t>{effects});
 
     // The title music is the MML piece: what is heard is its rendered PCM, sample for sample.
-    std::vector<uint8_t> mml = ReadFile(assets_ / "bgm_title.mml");
+    std::vector<uint8_t> mml = ReadFile(generated_ / "bgm_title.mml");
     std::vector<int16_t> rendered;
     ASSERT_TRUE(soundtest::DecodeAll(mml, &rendered));
     SoundStateWords state;

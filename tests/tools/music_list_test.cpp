@@ -43,6 +43,7 @@ TEST(MusicList, TheDemoNamesSixteenRowsOfBothKinds) {
     const std::vector<MusicTrack> tracks = DemoTracks();
     ASSERT_EQ(tracks.size(), 16u);
     std::set<int32_t> rows;
+    std::set<std::string> generated;
     int mml = 0;
     int ogg = 0;
     for (const MusicTrack& t : tracks) {
@@ -50,8 +51,15 @@ TEST(MusicList, TheDemoNamesSixteenRowsOfBothKinds) {
         const bool isMml = t.name.size() > 4 && t.name.substr(t.name.size() - 4) == ".mml";
         mml += isMml;
         ogg += !isMml;
+        if (t.kind != MusicTrack::Kind::kKept) {
+            generated.insert(t.name);
+        }
+    }
+    // A row that makes no piece plays one the list makes or one the archive's folder holds.
+    for (const MusicTrack& t : tracks) {
         if (t.kind == MusicTrack::Kind::kKept) {
-            EXPECT_TRUE(fs::exists(fs::path(MORVESSA_TEST_SOURCE_DIR) / "assets/005" / t.name))
+            EXPECT_TRUE(generated.count(t.name) == 1 ||
+                        fs::exists(fs::path(MORVESSA_TEST_SOURCE_DIR) / "assets/005" / t.name))
                 << t.name;
         }
     }

@@ -80,7 +80,7 @@ bool ReadCapture(const fs::path& path, Capture& capture) {
 std::vector<int16_t> RenderTitlePiece(size_t samples) {
     InitializeTrigTables();
     const std::vector<uint8_t> block =
-        ReadFile(fs::path(MORVESSA_TEST_SOURCE_DIR) / "assets/005/bgm_title.mml");
+        ReadFile(fs::path(MORVESSA_TEST_BINARY_DIR) / "demo-generated/005/bgm_title.mml");
     std::vector<int16_t> out;
     SoundSource source;
     CMmlDecode decoder(&source);

@@ -3,7 +3,8 @@
 // The demo music, written as text: assets/music/tracks.txt names every row of the BGM table
 // and holds the pieces the build generates. One line per row, "ROW NAME [SOURCE]":
 //
-//   ROW NAME                      a file kept in the archive's folder as it is
+//   ROW NAME                      a piece another row makes, or a file the archive's folder
+//                                 holds as it is
 //   ROW NAME.mml V1 | V2 | ...    a piece of music macro text, up to five voices
 //   ROW NAME.ogg beat=S N+N+N ...  a looping Ogg Vorbis pad: chords of note names (C4, F#3,
 //                                 A4 is 440 Hz) joined by "+", each held for S seconds

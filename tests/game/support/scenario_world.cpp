@@ -23,16 +23,16 @@ int32_t SoundLog::Count(int32_t index) const {
 
 std::vector<CollisionRecord> BuildPaths(const std::vector<PathSpec>& specs, bool chain) {
     std::vector<CollisionRecord> records;
-    for (const PathSpec& spec : specs) {
+    for (const PathSpec& placed : specs) {
         CollisionRecord r;
-        r.a = spec.a;
-        r.b = spec.b;
-        r.linkA = spec.a;
-        r.linkB = spec.b;
-        r.cameraXMin = spec.cameraXMin;
-        r.cameraXMax = spec.cameraXMax;
-        r.cameraYMin = spec.cameraYMin;
-        r.cameraYMax = spec.cameraYMax;
+        r.a = placed.a;
+        r.b = placed.b;
+        r.linkA = placed.a;
+        r.linkB = placed.b;
+        r.cameraXMin = placed.cameraXMin;
+        r.cameraXMax = placed.cameraXMax;
+        r.cameraYMin = placed.cameraYMin;
+        r.cameraYMax = placed.cameraYMax;
         records.push_back(r);
     }
     if (chain) {
@@ -48,10 +48,10 @@ void SetPaths(ActionField& field, std::vector<CollisionRecord> records) {
     field.Collision().Replace(std::move(records), {});
 }
 
-std::string CheckHookOf(const ObjectSpec& spec) {
-    if (!spec.checkHook.empty())
-        return spec.checkHook;
-    return spec.answer != 0 ? "Answer" + std::to_string(spec.answer) : "";
+std::string CheckHookOf(const ObjectSpec& placed) {
+    if (!placed.checkHook.empty())
+        return placed.checkHook;
+    return placed.answer != 0 ? "Answer" + std::to_string(placed.answer) : "";
 }
 
 namespace {
@@ -99,12 +99,12 @@ bool BuildRoom(ActionField& field, const std::vector<CollisionRecord>& paths,
         path.cameraYMax = r.cameraYMax;
         room.paths.push_back(path);
     }
-    for (const ObjectSpec& spec : objects) {
+    for (const ObjectSpec& placed : objects) {
         fieldbuild::Object object;
-        object.name = spec.name;
-        Copy(spec.position, object.position);
-        object.checkHook = CheckHookOf(spec);
-        object.eventHook = spec.eventHook;
+        object.name = placed.name;
+        Copy(placed.position, object.position);
+        object.checkHook = CheckHookOf(placed);
+        object.eventHook = placed.eventHook;
         room.objects.push_back(object);
     }
     const std::vector<uint8_t> file = fieldbuild::WriteField(room);

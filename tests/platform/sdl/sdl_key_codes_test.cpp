@@ -12,7 +12,63 @@
 namespace {
 
 using platform::sdl::DikFromScancode;
+using platform::sdl::KeyLayout;
 using platform::sdl::ScancodeFromDik;
+
+// A US layout: the punctuation keys carry the symbols of their US labels.
+int32_t UsLayout(int scancode) {
+    switch (scancode) {
+        case SDL_SCANCODE_EQUALS:
+            return SDLK_EQUALS;
+        case SDL_SCANCODE_LEFTBRACKET:
+            return SDLK_LEFTBRACKET;
+        case SDL_SCANCODE_RIGHTBRACKET:
+            return SDLK_RIGHTBRACKET;
+        case SDL_SCANCODE_SEMICOLON:
+            return SDLK_SEMICOLON;
+        case SDL_SCANCODE_APOSTROPHE:
+            return SDLK_QUOTE;
+        case SDL_SCANCODE_BACKSLASH:
+            return SDLK_BACKSLASH;
+        default:
+            return SDLK_UNKNOWN;
+    }
+}
+
+// A Japanese layout: "^ @ [" and "; : ]" where the US one has "= [ ]" and "; ' \".
+int32_t JapaneseLayout(int scancode) {
+    switch (scancode) {
+        case SDL_SCANCODE_EQUALS:
+            return SDLK_CARET;
+        case SDL_SCANCODE_LEFTBRACKET:
+            return SDLK_AT;
+        case SDL_SCANCODE_RIGHTBRACKET:
+            return SDLK_LEFTBRACKET;
+        case SDL_SCANCODE_SEMICOLON:
+            return SDLK_SEMICOLON;
+        case SDL_SCANCODE_APOSTROPHE:
+            return SDLK_COLON;
+        case SDL_SCANCODE_BACKSLASH:
+            return SDLK_RIGHTBRACKET;
+        default:
+            return SDLK_UNKNOWN;
+    }
+}
+
+// The Japanese symbols, each on a key other than the one a Japanese layout puts it on (a "^"
+// where "[" is, as a French layout has it).
+int32_t ShuffledLayout(int scancode) {
+    switch (scancode) {
+        case SDL_SCANCODE_EQUALS:
+            return SDLK_COLON;
+        case SDL_SCANCODE_LEFTBRACKET:
+            return SDLK_CARET;
+        case SDL_SCANCODE_APOSTROPHE:
+            return SDLK_AT;
+        default:
+            return SDLK_UNKNOWN;
+    }
+}
 
 struct KeyCase {
     SDL_Scancode scancode;
@@ -132,6 +188,56 @@ TEST(SdlKeyCodes, AnchorKeysHaveTheirDirectInputCodes) {
     }
 }
 
+struct LayoutCase {
+    const char* layoutName;
+    KeyLayout layout;
+    SDL_Scancode scancode;
+    uint8_t dik;
+};
+
+// The three keys take the Japanese codes only where the layout gives them the symbol of that
+// code; every other key, the media key sharing the circumflex code included, stays positional.
+constexpr LayoutCase kLayoutCases[] = {
+    {"Japanese", JapaneseLayout, SDL_SCANCODE_EQUALS, 0x90},
+    {"Japanese", JapaneseLayout, SDL_SCANCODE_LEFTBRACKET, 0x91},
+    {"Japanese", JapaneseLayout, SDL_SCANCODE_APOSTROPHE, 0x92},
+    {"Japanese", JapaneseLayout, SDL_SCANCODE_RIGHTBRACKET, 0x1B},
+    {"Japanese", JapaneseLayout, SDL_SCANCODE_SEMICOLON, 0x27},
+    {"Japanese", JapaneseLayout, SDL_SCANCODE_BACKSLASH, 0x2B},
+    {"Japanese", JapaneseLayout, SDL_SCANCODE_INTERNATIONAL3, 0x7D},
+    {"Japanese", JapaneseLayout, SDL_SCANCODE_AUDIOPREV, 0x90},
+    {"US", UsLayout, SDL_SCANCODE_EQUALS, 0x0D},
+    {"US", UsLayout, SDL_SCANCODE_LEFTBRACKET, 0x1A},
+    {"US", UsLayout, SDL_SCANCODE_APOSTROPHE, 0x28},
+    {"US", UsLayout, SDL_SCANCODE_AUDIOPREV, 0x90},
+    {"shuffled", ShuffledLayout, SDL_SCANCODE_EQUALS, 0x0D},
+    {"shuffled", ShuffledLayout, SDL_SCANCODE_LEFTBRACKET, 0x1A},
+    {"shuffled", ShuffledLayout, SDL_SCANCODE_APOSTROPHE, 0x28},
+    {"none", nullptr, SDL_SCANCODE_EQUALS, 0x0D},
+    {"none", nullptr, SDL_SCANCODE_LEFTBRACKET, 0x1A},
+    {"none", nullptr, SDL_SCANCODE_APOSTROPHE, 0x28},
+};
+
+TEST(SdlKeyCodes, JapaneseKeysFollowTheLayoutsSymbols) {
+    for (const LayoutCase& key : kLayoutCases) {
+        EXPECT_EQ(int{DikFromScancode(key.scancode, key.layout)}, int{key.dik})
+            << key.layoutName << " " << SDL_GetScancodeName(key.scancode);
+    }
+}
+
+// The way back finds the main-block keys on a Japanese layout, and the US codes of those keys
+// lose their key there.
+TEST(SdlKeyCodes, JapaneseCodesMapBackToTheirKeys) {
+    EXPECT_EQ(ScancodeFromDik(0x90, JapaneseLayout), SDL_SCANCODE_EQUALS);
+    EXPECT_EQ(ScancodeFromDik(0x91, JapaneseLayout), SDL_SCANCODE_LEFTBRACKET);
+    EXPECT_EQ(ScancodeFromDik(0x92, JapaneseLayout), SDL_SCANCODE_APOSTROPHE);
+    EXPECT_EQ(ScancodeFromDik(0x0D, JapaneseLayout), SDL_SCANCODE_UNKNOWN);
+    EXPECT_EQ(ScancodeFromDik(0x28, JapaneseLayout), SDL_SCANCODE_UNKNOWN);
+    EXPECT_EQ(ScancodeFromDik(0x90, UsLayout), SDL_SCANCODE_AUDIOPREV);
+    EXPECT_EQ(ScancodeFromDik(0x91, UsLayout), SDL_SCANCODE_UNKNOWN);
+    EXPECT_EQ(ScancodeFromDik(0x92, UsLayout), SDL_SCANCODE_UNKNOWN);
+}
+
 // Every key of a standard 105-key (ISO) PC keyboard.
 constexpr SDL_Scancode kIsoKeyboard[] = {
     SDL_SCANCODE_ESCAPE, SDL_SCANCODE_F1, SDL_SCANCODE_F2, SDL_SCANCODE_F3, SDL_SCANCODE_F4,
@@ -178,26 +284,38 @@ TEST(SdlKeyCodes, EveryKeyOfAFullKeyboardHasACode) {
 // Different physical keys never share a code, except where two scancodes name what is one
 // key to the code set: the two mute scancodes, and the ANSI backslash key and the ISO key
 // left of Enter, which send the same scan code. Each code maps back to a key that has it.
+// On a Japanese layout the circumflex key shares its code with previous track, as the code set
+// has it.
 TEST(SdlKeyCodes, NoTwoKeysShareACodeButTheKnownAliases) {
-    std::map<uint8_t, std::set<int>> keysOfCode;
-    for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
-        const uint8_t dik = DikFromScancode(scancode);
-        if (dik != 0) {
-            keysOfCode[dik].insert(scancode);
-        }
-    }
-    const std::set<std::set<int>> aliases = {
+    const std::set<std::set<int>> usAliases = {
         {SDL_SCANCODE_AUDIOMUTE, SDL_SCANCODE_MUTE},
         {SDL_SCANCODE_BACKSLASH, SDL_SCANCODE_NONUSHASH},
     };
-    for (const auto& [dik, keys] : keysOfCode) {
-        if (keys.size() > 1) {
-            EXPECT_EQ(aliases.count(keys), 1u)
-                << "code " << int{dik} << " is shared by "
-                << SDL_GetScancodeName(static_cast<SDL_Scancode>(*keys.begin())) << " and "
-                << SDL_GetScancodeName(static_cast<SDL_Scancode>(*keys.rbegin()));
+    std::set<std::set<int>> japaneseAliases = usAliases;
+    japaneseAliases.insert({SDL_SCANCODE_EQUALS, SDL_SCANCODE_AUDIOPREV});
+    const struct {
+        const char* name;
+        KeyLayout layout;
+        const std::set<std::set<int>>& aliases;
+    } layouts[] = {{"US", UsLayout, usAliases}, {"Japanese", JapaneseLayout, japaneseAliases}};
+    for (const auto& layout : layouts) {
+        std::map<uint8_t, std::set<int>> keysOfCode;
+        for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
+            const uint8_t dik = DikFromScancode(scancode, layout.layout);
+            if (dik != 0) {
+                keysOfCode[dik].insert(scancode);
+            }
         }
-        EXPECT_EQ(keys.count(ScancodeFromDik(dik)), 1u) << "code " << int{dik};
+        for (const auto& [dik, keys] : keysOfCode) {
+            if (keys.size() > 1) {
+                EXPECT_EQ(layout.aliases.count(keys), 1u)
+                    << layout.name << ": code " << int{dik} << " is shared by "
+                    << SDL_GetScancodeName(static_cast<SDL_Scancode>(*keys.begin())) << " and "
+                    << SDL_GetScancodeName(static_cast<SDL_Scancode>(*keys.rbegin()));
+            }
+            EXPECT_EQ(keys.count(ScancodeFromDik(dik, layout.layout)), 1u)
+                << layout.name << ": code " << int{dik};
+        }
     }
 }
 
