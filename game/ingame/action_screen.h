@@ -131,6 +131,9 @@ public:
     float SetCameraTarget(const Vector3& point, int32_t frames, float speed);
     void SetSoundFilter(int32_t level);
     bool IsEventSkipActive() const { return eventSkip_.IsActive(); }
+    // The skip asked for by the staff roll over this screen: it starts at once when the
+    // script allows a skip (no arming: the roll's own press asked for it).
+    void RequestEventSkip() { eventSkip_.Start(); }
     // The relocate request of a loaded field, taken by the first script move of the player.
     bool TakeRelocateRequest();
     int32_t PushStaffRoll();

@@ -42,6 +42,15 @@ EventSkip::InputResult EventSkip::Input(const Buttons& buttons) {
     return InputResult::kArmed;
 }
 
+bool EventSkip::Start() {
+    if (allowed_ == 0 || skipping_ != 0) {
+        return false;
+    }
+    armCounter_ = 0;
+    skipping_ = 1;
+    return true;
+}
+
 bool EventSkip::StepFade() {
     fade_ = skipping_ != 0 ? std::min(fade_ + 0.1f, 1.0f) : std::max(fade_ - 0.1f, 0.0f);
     return skipping_ != 0 && fade_ >= 1.0f;

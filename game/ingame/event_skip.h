@@ -34,6 +34,9 @@ public:
 
     // One frame's input while allowed; nothing happens while the skip is not allowed.
     InputResult Input(const Buttons& buttons);
+    // A skip asked for from outside the screen's own input (the staff roll over it): it
+    // starts at once when allowed. True when it started.
+    bool Start();
 
     // Passes the game part runs this frame: ten while a skip runs at full fade, else one.
     int32_t PassesThisFrame() const { return IsActive() ? kSkipPasses : 1; }

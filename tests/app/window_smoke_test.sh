@@ -98,8 +98,8 @@ wait_for_pixel() {
     return 1
 }
 # In the 960 x 544 window the two screens stand 453 pixels wide in the middle; the title
-# moon is at upper-screen unit (92, 52), and the stand-in of the in-game screen is a flat
-# (28, 34, 44).
+# moon is at upper-screen unit (92, 52), and in the entrance hall the lamp-lit plaster wall
+# left of the window at unit (40, 60), a warm brown, reddest of the three channels.
 wait_for_pixel 400 357 58 "[ \$((r + g + b)) -gt 600 ]" ||
     fail "the title never showed (pixel $(pixel 357 58))"
 # Past the title fade-in, then Return held as a hand holds it: the keyboard is read as a
@@ -108,13 +108,15 @@ sleep 2
 xdotool keydown Return
 sleep 0.2
 xdotool keyup Return
-wait_for_pixel 100 480 136 "[ \$r -eq 28 ] && [ \$g -eq 34 ] && [ \$b -eq 44 ]" ||
-    fail "Return on the title did not start a new game (pixel $(pixel 480 136))"
+# The row flashes, the title fades out, the hall loads and its opening wipes in.
+wall="[ \$r -gt 85 ] && [ \$r -lt 140 ] && [ \$r -gt \$((b + 25)) ] && [ \$g -gt \$b ]"
+wait_for_pixel 300 298 68 "$wall" ||
+    fail "Return on the title did not show the first room (pixel $(pixel 298 68))"
 
 sleep 2
 kill -0 "$pid" 2>/dev/null || fail "the game stopped by itself"
 kill "$pid"
 wait "$pid" 2>/dev/null
-echo "window ${width}x${height} titled Morvessa; second copy ended; Alt+Return to full screen and back; title drawn, Return started a new game"
+echo "window ${width}x${height} titled Morvessa; second copy ended; Alt+Return to full screen and back; title drawn, Return started a new game in the first room"
 exit 0
 '

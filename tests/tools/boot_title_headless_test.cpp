@@ -291,24 +291,14 @@ TEST_F(BootTitleRun, TwoRunsGiveTheSameStateEveryFrameAndALaterRunReadsTheFiles)
 TEST_F(BootTitleRun, ReturnOnTheTitleFadesOutAndStartsANewGame) {
     // The title is fully faded in by frame 300; RETURN decides new game.
     const fs::path game = Game("new");
-    const Run run = Play(game, 440, "--capture 439", "310 key RETURN down\n311 key RETURN up\n");
+    const Run run = Play(game, 400, "", "310 key RETURN down\n311 key RETURN up\n");
     ASSERT_EQ(run.status, 0) << run.output;
     // The new-game row flashes for 30 frames, the picture fades for 51, and the next frame
-    // has the in-game screen.
+    // has the in-game screen with the opening of the entrance hall (tests/replays/ plays on).
     EXPECT_EQ(FirstFrame(run.trace, "title.chosen", "0"), 339);
-    EXPECT_EQ(FirstFrame(run.trace, "screen.top", "StandInScreen(ActionScreen:field4b:opening:-1)"),
-              339 + 52);
-    EXPECT_EQ(run.trace.back().at("screen.stack"),
-              "StandInScreen(ActionScreen:field4b:opening:-1)");
-    // Both screens show the stand-in's plain frame.
-    const Picture picture = Capture(439);
-    for (const auto& [x, y] : {std::pair{Layout::UpperX(200), Layout::UpperY(120)},
-                               std::pair{Layout::LowerX(160), Layout::LowerY(120)}}) {
-        const uint8_t* c = picture.At(x, y);
-        EXPECT_EQ(c[0], 28);
-        EXPECT_EQ(c[1], 34);
-        EXPECT_EQ(c[2], 44);
-    }
+    EXPECT_EQ(FirstFrame(run.trace, "screen.top", "GameScreen"), 339 + 52);
+    EXPECT_EQ(run.trace.back().at("screen.stack"), "GameScreen");
+    EXPECT_EQ(run.trace.back().at("game.script"), "field4b:opening");
 }
 
 TEST_F(BootTitleRun, AFileWhereTheSaveFolderShouldBeStillReachesTheTitle) {

@@ -11,9 +11,15 @@
 #include <vector>
 
 #include "game/area_map/area_map.h"
+#include "game/ingame/action_screen.h"
 #include "menus/boot/initialize_screen.h"
+#include "menus/options/option_screen.h"
+#include "menus/pause/pause_screen.h"
+#include "menus/result/result_screen.h"
+#include "menus/result/staff_roll_screen.h"
 #include "menus/save_data/common_data.h"
-#include "menus/stand_in_screen.h"
+#include "menus/save_slots/save_slot_screen.h"
+#include "menus/sound_test/sound_test_screen.h"
 #include "menus/title/title_screen.h"
 #include "platform/clock.h"
 #include "platform/services.h"
@@ -23,6 +29,7 @@
 #include "runtime/random.h"
 #include "tools/headless/message_box_cue.h"
 #include "ui/screen_system.h"
+#include "ui/shared_state.h"
 #include "ui/widgets/select_list_item.h"
 
 namespace headless {
@@ -166,6 +173,154 @@ std::string SaveFolderState() {
     return data->GetFolder().IsSavingEnabled() ? "enabled" : "disabled";
 }
 
+// A number as the rows show it: fixed decimals, so equal values read the same.
+std::string Fixed(double value, int decimals) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+// The result of the focused row of the menu on top, whichever menu screen it is.
+std::string MenuFocus() {
+    ScreenBase* top = GetScreenSystem().GetTop();
+    const SelectList* list = nullptr;
+    if (auto* title = dynamic_cast<TitleScreen*>(top)) {
+        list = &title->Menu();
+    } else if (auto* pause = dynamic_cast<PauseScreen*>(top)) {
+        list = &pause->List();
+    } else if (auto* slots = dynamic_cast<SaveSlotScreen*>(top)) {
+        list = &slots->List();
+    } else if (auto* options = dynamic_cast<OptionScreen*>(top)) {
+        list = &options->List();
+    } else if (auto* sounds = dynamic_cast<SoundTestScreen*>(top)) {
+        list = &sounds->List();
+    }
+    const SelectListItem* item = list != nullptr ? list->FocusedItem() : nullptr;
+    return item != nullptr ? std::to_string(item->result) : "none";
+}
+
+// The slots whose summary shows a save, e.g. "3,10"; "none" without any.
+std::string SaveSlots() {
+    const CommonData* data = GetScreenSystem().GetSaveData();
+    if (data == nullptr) {
+        return "none";
+    }
+    std::string slots;
+    for (int32_t slot = 0; slot < kSaveSlotCount; ++slot) {
+        if (data->summaries[static_cast<size_t>(slot)].stamp != 0) {
+            slots += (slots.empty() ? "" : ",") + std::to_string(slot);
+        }
+    }
+    return slots.empty() ? "none" : slots;
+}
+
+std::string SaveVolumes() {
+    const CommonData* data = GetScreenSystem().GetSaveData();
+    if (data == nullptr) {
+        return "none";
+    }
+    return Fixed(data->bgmVolume, 2) + "," + Fixed(data->seVolume, 2);
+}
+
+std::string SoundBgm() {
+    const SharedState* shared = GetScreenSystem().GetSharedState();
+    return shared != nullptr ? std::to_string(shared->sound.current_bgm) : "none";
+}
+
+// What the in-game screen waits for, or "running".
+std::string GamePhase() {
+    const ActionScreen* game = FindScreen<ActionScreen>();
+    if (game == nullptr) {
+        return "none";
+    }
+    if (game->ready == 0) {
+        return "loading";
+    }
+    if (game->IsSaveLoading()) {
+        return "save";
+    }
+    if (game->IsScriptLoading() || game->IsScriptPending()) {
+        return "script";
+    }
+    if (game->IsFieldChanging()) {
+        return "field";
+    }
+    if (game->IsSpriteProjectLoading()) {
+        return "sprites";
+    }
+    if (!game->IsFieldLoaded()) {
+        return "no_field";
+    }
+    if (game->IsGameOver()) {
+        return "game_over";
+    }
+    return game->IsPaused() ? "paused" : "running";
+}
+
+// "script:argument" of the field script the game runs.
+std::string GameScript() {
+    const ActionScreen* game = FindScreen<ActionScreen>();
+    if (game == nullptr) {
+        return "none";
+    }
+    return std::string(game->ScriptName()) + ":" + game->ScriptArgument();
+}
+
+std::string GameField() {
+    const ActionScreen* game = FindScreen<ActionScreen>();
+    if (game == nullptr) {
+        return "none";
+    }
+    return game->IsFieldLoaded() ? game->FieldName() : "-";
+}
+
+std::string GamePlayTime() {
+    const ActionScreen* game = FindScreen<ActionScreen>();
+    return game != nullptr ? std::to_string(game->Clock().Ms()) : "none";
+}
+
+// "x,y,z" in world units with one decimal, then ":" and the mode; "none" without a player.
+std::string GamePlayer() {
+    const ActionScreen* game = FindScreen<ActionScreen>();
+    PlayerLink* player = game != nullptr ? game->Player() : nullptr;
+    if (player == nullptr) {
+        return "none";
+    }
+    const Vector3 p = player->Position();
+    return Fixed(p.x, 1) + "," + Fixed(p.y, 1) + "," + Fixed(p.z, 1) + ":" +
+           std::to_string(player->GetMode());
+}
+
+// "off", "allowed", "armed" or "skipping" with the skip fade.
+std::string GameSkip() {
+    const ActionScreen* game = FindScreen<ActionScreen>();
+    if (game == nullptr) {
+        return "none";
+    }
+    const EventSkip& skip = game->Skip();
+    if (skip.IsSkipping()) {
+        return "skipping:" + Fixed(skip.Fade(), 1);
+    }
+    return skip.IsArmed() ? "armed" : skip.IsAllowed() ? "allowed" : "off";
+}
+
+std::string StaffRollFrame() {
+    const StaffRollScreen* roll = FindScreen<StaffRollScreen>();
+    return roll != nullptr ? std::to_string(roll->Frame()) : "none";
+}
+
+std::string ResultState() {
+    const ResultScreen* result = FindScreen<ResultScreen>();
+    return result != nullptr ? std::to_string(result->State()) : "none";
+}
+
+// "mode:state" of the save-slot screen (mode 0 load, 1 save).
+std::string SaveSlotState() {
+    const SaveSlotScreen* slots = FindScreen<SaveSlotScreen>();
+    return slots != nullptr ? std::to_string(slots->Mode()) + ":" + std::to_string(slots->State())
+                            : "none";
+}
+
 std::string LoaderQueueState() {
     return GetLoaderQueue().IsEmpty() ? "empty" : "busy";
 }
@@ -194,6 +349,19 @@ constexpr StateQuery kQueries[] = {
     {"areamap.loaded", AreaMapsLoaded, true},
     {"loader.queue", LoaderQueueState, true},
     {"loader.last_result", LoaderLastResult, true},
+    {"menu.focus", MenuFocus, true},
+    {"save.slots", SaveSlots, true},
+    {"save.volumes", SaveVolumes, true},
+    {"sound.bgm", SoundBgm, true},
+    {"game.phase", GamePhase, true},
+    {"game.script", GameScript, true},
+    {"game.field", GameField, true},
+    {"game.play_ms", GamePlayTime, true},
+    {"game.player", GamePlayer, true},
+    {"game.skip", GameSkip, true},
+    {"saveslots.state", SaveSlotState, true},
+    {"staffroll.frame", StaffRollFrame, true},
+    {"result.state", ResultState, true},
     // ---- Queries of further subsystems: one row each, here. ----
 };
 
@@ -277,11 +445,7 @@ std::string ScreenName(const ScreenBase* screen) {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(
         abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
-    std::string name = status == 0 && demangled ? demangled.get() : mangled;
-    if (const auto* stand_in = dynamic_cast<const StandInScreen*>(screen)) {
-        name += "(" + stand_in->Name() + ")";
-    }
-    return name;
+    return status == 0 && demangled ? demangled.get() : mangled;
 }
 
 std::unique_ptr<RunExtension> MakeStateTraceRun(const HeadlessOptions& options) {

@@ -30,8 +30,7 @@ std::unique_ptr<RunExtension> MakeStateReportRun(const HeadlessOptions& options,
 // of the traced rows, into the file.
 std::unique_ptr<RunExtension> MakeStateTraceRun(const HeadlessOptions& options);
 
-// The class name of a screen, as the state rows show it ("TitleScreen"; a stand-in shows
-// what it stands for: "StandInScreen(OptionScreen)").
+// The class name of a screen, as the state rows show it ("TitleScreen").
 std::string ScreenName(const ScreenBase* screen);
 
 }  // namespace headless

@@ -1,5 +1,5 @@
 // The title screen on a screen system of its own: the menu it builds from the save data, its
-// fades, and the screens it hands over to (stand-ins until those screens are built).
+// fades, and the screens it hands over to.
 #include "menus/title/title_screen.h"
 
 #include <gtest/gtest.h>
@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "menus/game_flow/game_screen.h"
 #include "menus/options/option_screen.h"
 #include "menus/result/ending_list_screen.h"
 #include "menus/save_data/common_data.h"
 #include "menus/save_slots/save_slot_screen.h"
 #include "menus/sound_test/sound_test_screen.h"
-#include "menus/stand_in_screen.h"
 #include "runtime/loader_queue.h"
 #include "tests/support/pool_environment.h"
 #include "tests/ui/widgets/menu_test_support.h"
@@ -145,9 +145,7 @@ protected:
         }
         return frames;
     }
-    const StandInScreen* TopStandIn() const {
-        return dynamic_cast<const StandInScreen*>(system_.GetTop());
-    }
+    const GameScreen* TopGame() const { return dynamic_cast<const GameScreen*>(system_.GetTop()); }
 
     ScreenSystem system_;
     MenuInput input_;
@@ -201,12 +199,13 @@ TEST_F(TitleTest, NewGameFadesToBlackForFiftyOneFramesThenHandsOverToTheGame) {
     }
     EXPECT_EQ(fading, 51);
     Frame();
-    ASSERT_NE(TopStandIn(), nullptr);
-    EXPECT_EQ(TopStandIn()->Name(), "ActionScreen:field4b:opening:-1");
+    const GameScreen* game = TopGame();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->Slot(), ActionScreen::kNewGameSlot);
+    EXPECT_STREQ(game->ScriptName(), "field4b");
+    EXPECT_STREQ(game->ScriptArgument(), "opening");
+    EXPECT_TRUE(game->IsNewGame());
     EXPECT_EQ(system_.GetActiveScreens().size(), 1u);
-    // The stand-in of the in-game screen stays.
-    Frame();
-    EXPECT_NE(TopStandIn(), nullptr);
 }
 
 TEST_F(TitleTest, ContinueResumesTheAutomaticSave) {
@@ -219,8 +218,11 @@ TEST_F(TitleTest, ContinueResumesTheAutomaticSave) {
         Frame();
     }
     Frame();
-    ASSERT_NE(TopStandIn(), nullptr);
-    EXPECT_EQ(TopStandIn()->Name(), "ActionScreen:-:-:10");
+    const GameScreen* game = TopGame();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->Slot(), kContinueSlot);
+    EXPECT_STREQ(game->ScriptName(), "");
+    EXPECT_FALSE(game->IsNewGame());
 }
 
 TEST_F(TitleTest, ASubScreenOpensOnTopAndTheMenuAnswersAgainWhenItCloses) {

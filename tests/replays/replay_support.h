@@ -1,0 +1,261 @@
+#pragma once
+
+// Replays of the game on the packed demo data: each folder of tests/replays holds one
+// scenario, played by morvessa-headless from its input timeline.
+//
+//   timeline.txt        the input, in the headless runner's timeline format
+//   scenario.txt        "frames N" (how many frames the run lasts) and any number of
+//                       "capture F" (frames whose picture is kept for the test to probe)
+//   expected_state.txt  "row=value" lines: the state rows (--print-state) the run must end
+//                       with; rows not listed are not compared
+//
+// A run works in a fresh folder with a copy of the demo data unless the test hands it the
+// folder an earlier run left (a later run then reads the save files the earlier one wrote).
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace replay {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+inline fs::path HeadlessTool() {
+    return fs::path(MORVESSA_TEST_BINARY_DIR) / "tools/headless/morvessa-headless";
+}
+inline fs::path DemoResources() {
+    return fs::path(MORVESSA_TEST_BINARY_DIR) / "demo/resource";
+}
+inline fs::path ScenarioFolder(const std::string& name) {
+    return fs::path(MORVESSA_TEST_SOURCE_DIR) / "tests/replays" / name;
+}
+
+inline std::string ReadText(const fs::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+inline Bytes ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+inline void WriteBytes(const fs::path& path, const uint8_t* data, size_t size) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+// The lines of a text file without comments ("#" to the end) and blank lines.
+inline std::vector<std::string> Lines(const fs::path& path) {
+    std::vector<std::string> lines;
+    std::istringstream in(ReadText(path));
+    std::string line;
+    while (std::getline(in, line)) {
+        line = line.substr(0, line.find('#'));
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) {
+            line.pop_back();
+        }
+        if (!line.empty()) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+struct Scenario {
+    std::string name;
+    int64_t frames = 0;
+    std::vector<int64_t> captures;
+    // The rows the run must end with, in file order.
+    std::vector<std::pair<std::string, std::string>> expected;
+};
+
+inline Scenario LoadScenario(const std::string& name) {
+    Scenario scenario;
+    scenario.name = name;
+    const fs::path folder = ScenarioFolder(name);
+    for (const std::string& line : Lines(folder / "scenario.txt")) {
+        std::istringstream words(line);
+        std::string word;
+        int64_t value = -1;
+        words >> word >> value;
+        if (word == "frames" && value > 0) {
+            scenario.frames = value;
+        } else if (word == "capture" && value >= 0) {
+            scenario.captures.push_back(value);
+        } else {
+            ADD_FAILURE() << name << "/scenario.txt: cannot read \"" << line << "\"";
+        }
+    }
+    for (const std::string& line : Lines(folder / "expected_state.txt")) {
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) {
+            ADD_FAILURE() << name << "/expected_state.txt: not \"row=value\": " << line;
+            continue;
+        }
+        scenario.expected.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+    }
+    EXPECT_GT(scenario.frames, 0) << name << ": no frames";
+    EXPECT_FALSE(scenario.expected.empty()) << name << ": no expected state";
+    return scenario;
+}
+
+// One line of the state trace, or the state after the last frame: its rows by name.
+using StateRows = std::map<std::string, std::string>;
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+    const uint8_t* At(int x, int y) const { return &rgba[(size_t(y) * width + x) * 4]; }
+};
+
+inline bool ReadPng(const fs::path& path, Picture& picture) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    picture.width = int(image.width);
+    picture.height = int(image.height);
+    picture.rgba.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr) != 0;
+}
+
+// Where logical units land in the 960 x 544 picture of the headless window, two-screen
+// layout: 400 x 480 units, the upper screen above the lower, the lower 320 units centred.
+struct Layout {
+    static constexpr double kUnit = 544.0 / 480.0;
+    static int UpperX(double u) { return int((960.0 - 400.0 * kUnit) / 2.0 + u * kUnit); }
+    static int UpperY(double v) { return int(v * kUnit); }
+    static int LowerX(double u) { return int((960.0 - 400.0 * kUnit) / 2.0 + (40.0 + u) * kUnit); }
+    static int LowerY(double v) { return int(272.0 + v * kUnit); }
+};
+
+inline int Brightness(const uint8_t* c) {
+    return c[0] + c[1] + c[2];
+}
+
+struct RunResult {
+    int status = -1;
+    std::string output;
+    StateRows state;
+    // Every frame's traced rows.
+    std::vector<StateRows> trace;
+};
+
+class ReplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(HeadlessTool())) << "build the morvessa-headless target";
+        ASSERT_TRUE(fs::exists(DemoResources() / "002")) << "build the demo_data target";
+    }
+
+    // A working folder with a copy of the demo data.
+    fs::path Game(const std::string& name) {
+        const fs::path game = dir_.path() / name;
+        fs::create_directories(game);
+        fs::copy(DemoResources(), game / "resource", fs::copy_options::recursive);
+        return game;
+    }
+
+    // Plays the scenario in `game`; `extra` are further options of the run.
+    RunResult Play(const Scenario& scenario, const fs::path& game, const std::string& extra = "") {
+        const fs::path out = dir_.path() / (scenario.name + ".out.txt");
+        const fs::path trace = dir_.path() / (scenario.name + ".trace.txt");
+        std::string captures;
+        for (const int64_t frame : scenario.captures) {
+            captures += (captures.empty() ? "" : ",") + std::to_string(frame);
+        }
+        std::string command =
+            "'" + HeadlessTool().string() + "' --workdir '" + game.string() + "' --frames " +
+            std::to_string(scenario.frames) + " --input-timeline '" +
+            (ScenarioFolder(scenario.name) / "timeline.txt").string() + "' --state-trace '" +
+            trace.string() + "' --print-state --capture-dir '" + CaptureFolder(scenario).string() +
+            "'";
+        if (!captures.empty()) {
+            fs::create_directories(CaptureFolder(scenario));
+            command += " --capture " + captures;
+        }
+        command += " " + extra + " > '" + out.string() + "' 2>&1";
+        RunResult run;
+        const int status = std::system(command.c_str());
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.output = ReadText(out);
+        std::istringstream lines(run.output);
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (line.rfind("state ", 0) == 0) {
+                const size_t eq = line.find('=');
+                run.state[line.substr(6, eq - 6)] = line.substr(eq + 1);
+            }
+        }
+        std::istringstream traced(ReadText(trace));
+        while (std::getline(traced, line)) {
+            StateRows rows;
+            std::istringstream fields(line);
+            std::string field;
+            while (fields >> field) {
+                const size_t eq = field.find('=');
+                rows[field.substr(0, eq)] = eq == std::string::npos ? "" : field.substr(eq + 1);
+            }
+            run.trace.push_back(std::move(rows));
+        }
+        return run;
+    }
+
+    // The run ended with every row its scenario expects; the differences read as a diff.
+    static void ExpectEndState(const Scenario& scenario, const RunResult& run) {
+        ASSERT_EQ(run.status, 0) << run.output;
+        std::string differences;
+        for (const auto& [row, value] : scenario.expected) {
+            const auto it = run.state.find(row);
+            const std::string got = it != run.state.end() ? it->second : "(no such row)";
+            if (got != value) {
+                differences += "-" + row + "=" + value + "\n+" + row + "=" + got + "\n";
+            }
+        }
+        EXPECT_TRUE(differences.empty())
+            << scenario.name << "/expected_state.txt differs from the run:\n"
+            << differences;
+    }
+
+    // The first frame from `from` on whose row `name` reads `value`; -1 when none does.
+    static int FirstFrame(const RunResult& run, const std::string& name, const std::string& value,
+                          size_t from = 0) {
+        for (size_t i = from; i < run.trace.size(); ++i) {
+            const auto it = run.trace[i].find(name);
+            if (it != run.trace[i].end() && it->second == value) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+
+    Picture Capture(const Scenario& scenario, int64_t frame) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%06lld.png", static_cast<long long>(frame));
+        Picture picture;
+        EXPECT_TRUE(ReadPng(CaptureFolder(scenario) / name, picture)) << name;
+        return picture;
+    }
+
+    fs::path CaptureFolder(const Scenario& scenario) { return dir_.path() / scenario.name; }
+
+    testsupport::TempDir dir_;
+};
+
+}  // namespace replay
