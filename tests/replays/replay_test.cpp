@@ -56,10 +56,13 @@ CommonData DefaultRecord() {
     return record;
 }
 
-// The continue save of the hall as the new game's first field change writes it: the script
-// and its argument, two frames of play, no music yet, no objective, wooden floors.
+// The continue save of the hall as the new game's first field change writes it: the player
+// facing right with full health and battery, the lamp off, the script and its argument, two
+// frames of play, no music yet, no objective, wooden floors.
 GameSaveImage HallOnArrival() {
     GameSaveData data;
+    data.player = {
+        .facing = true, .lampOn = false, .controlLock = false, .hitPoints = 1000, .battery = 20000};
     GameSaveData::SetText(&data.scriptName, "field4b");
     GameSaveData::SetText(&data.scriptArgument, "opening");
     data.playTimeMs = 2 * 33;
@@ -91,7 +94,7 @@ TEST_F(Replay, NewGame) {
     EXPECT_EQ(FirstFrame(run, "game.phase", "running"), 394);
     EXPECT_EQ(FirstFrame(run, "game.skip", "armed"), 410);
     EXPECT_EQ(FirstFrame(run, "game.skip", "skipping:1.0"), 429);
-    EXPECT_EQ(FirstFrame(run, "game.skip", "off", 429), 443);
+    EXPECT_EQ(FirstFrame(run, "game.skip", "off", 429), 445);
 
     // The continue save, whole, and nothing left of its writing.
     const GameSaveImage expected = HallOnArrival();
@@ -102,16 +105,16 @@ TEST_F(Replay, NewGame) {
     ASSERT_EQ(list.size(), kSlotListBytes);
     EXPECT_EQ(GetU32(list, kSlotListFirstBlock + kSlotListBlockBytes * kContinueSlot), 1u);
 
-    // The hall as the game composes it: the lit plaster wall, the bright window, the dark
-    // front door, the dark floor under them; the objective on the lower screen.
+    // The hall as the game composes it around the player: the lit plaster wall, the bright
+    // window, the dark pillar, the dark floor under them; the objective on the lower screen.
     const Picture hall = Capture(LoadScenario("new_game"), 459);
     const uint8_t* wall = hall.At(Layout::UpperX(40), Layout::UpperY(60));
     EXPECT_GT(wall[0], 90);
     EXPECT_LT(wall[0], 135);
     EXPECT_GT(wall[0], wall[2] + 25);
     EXPECT_GT(wall[1], wall[2]);
-    EXPECT_GT(Brightness(hall.At(Layout::UpperX(80), Layout::UpperY(30))), 650);
-    EXPECT_LT(Brightness(hall.At(Layout::UpperX(200), Layout::UpperY(100))), 60);
+    EXPECT_GT(Brightness(hall.At(Layout::UpperX(370), Layout::UpperY(30))), 650);
+    EXPECT_LT(Brightness(hall.At(Layout::UpperX(250), Layout::UpperY(100))), 60);
     EXPECT_LT(Brightness(hall.At(Layout::UpperX(100), Layout::UpperY(215))), 60);
     int lit = 0;
     for (int x = Layout::LowerX(100); x < Layout::LowerX(220); ++x) {
@@ -256,8 +259,8 @@ TEST_F(Replay, SoundTest) {
 
     // From there on the capture is the track's piece as the decoder renders it, at one gain
     // (the music volume), up to rounding; the decide sound lies over its first frames.
-    const std::vector<int16_t> piece =
-        RenderPiece(fs::path(MORVESSA_TEST_SOURCE_DIR) / "assets/005/bgm_title.mml", left.size());
+    const std::vector<int16_t> piece = RenderPiece(
+        fs::path(MORVESSA_TEST_BINARY_DIR) / "demo-generated/005/bgm_title.mml", left.size());
     int64_t pieceStart = 0;
     while (pieceStart < static_cast<int64_t>(piece.size()) && piece[size_t(pieceStart)] == 0) {
         ++pieceStart;

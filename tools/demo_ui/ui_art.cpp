@@ -185,7 +185,8 @@ Image DrawItemSymbolTexture() {
     // swells and fades, each a four-pointed star over a soft glow.
     Image image(128, 128);
     for (int k = 0; k < 9; ++k) {
-        const float swell = k == 0 ? 0.55f : 0.55f + 0.45f * std::sin(3.14159265f * float(k) / 9.0f);
+        const float swell =
+            k == 0 ? 0.55f : 0.55f + 0.45f * std::sin(3.14159265f * float(k) / 9.0f);
         const float ox = float((k % 3) * 40) + 20.0f;
         const float oy = float((k / 3) * 40) + 20.0f;
         for (int y = 0; y < 40; ++y) {
@@ -193,7 +194,8 @@ Image DrawItemSymbolTexture() {
                 const float dx = std::fabs(float((k % 3) * 40 + x) + 0.5f - ox) / 19.0f;
                 const float dy = std::fabs(float((k / 3) * 40 + y) + 0.5f - oy) / 19.0f;
                 const float glow = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy) / swell);
-                const float star = std::max(0.0f, 1.0f - (dx * dy) * 40.0f - std::max(dx, dy) / swell);
+                const float star =
+                    std::max(0.0f, 1.0f - (dx * dy) * 40.0f - std::max(dx, dy) / swell);
                 const float a = std::min(1.0f, 0.5f * glow * glow + star);
                 image.Fill((k % 3) * 40 + x, (k / 3) * 40 + y, 1, 1, 255, 240, 200,
                            static_cast<uint8_t>(a * 255.0f));

@@ -122,8 +122,8 @@ protected:
         parts.saveRecord = &record;
         parts.inputConfig = timeline.config.data();
         parts.directionOption = &timeline.option;
-        screen = new ingametest::RecordingScreen(&system, script, entry,
-                                                 ActionScreen::kNewGameSlot, std::move(parts));
+        screen = new ingametest::RecordingScreen(&system, script, entry, ActionScreen::kNewGameSlot,
+                                                 std::move(parts));
         screen->stubFieldLoads = false;
         system.PushScreen(screen);
         for (int i = 0; i < 20 && !screen->IsFieldLoaded(); ++i) {

@@ -45,33 +45,33 @@ TEST(PlayerScenario, WalkingIntoAFloorObstacleStumblesOnce) {
     // on over the log without a second stumble; the walk-out when the input ends.
     EXPECT_EQ(WalkIntoALog(),
               R"(   0 mode  0 anim   3 at 60.00 0.00
-   9 mode  0 anim   1 at 58.51 0.00
+   9 mode  0 anim   1 at 58.50 0.00
    9 sound 36
-  18 mode  0 anim   2 at 55.82 0.00
+  18 mode  0 anim   2 at 55.80 0.00
   18 sound 36
-  27 mode  0 anim   1 at 53.13 0.00
+  27 mode  0 anim   1 at 53.10 0.00
   27 sound 36
-  36 mode  0 anim   2 at 50.44 0.00
+  36 mode  0 anim   2 at 50.40 0.00
   36 sound 36
-  45 mode  0 anim   1 at 47.75 0.00
+  45 mode  0 anim   1 at 47.70 0.00
   45 sound 36
-  54 mode  0 anim   2 at 45.06 0.00
+  54 mode  0 anim   2 at 45.00 0.00
   54 sound 36
-  56 mode  0 anim  85 at 44.17 0.00
+  56 mode  0 anim  85 at 44.10 0.00
   56 sound 14
-  65 mode  0 anim  84 at 41.54 0.00
-  74 mode  0 anim  86 at 41.54 0.00
-  83 mode  0 anim   3 at 41.54 0.00
-  92 mode  0 anim   1 at 40.04 0.00
+  65 mode  0 anim  84 at 41.46 0.00
+  74 mode  0 anim  86 at 41.46 0.00
+  83 mode  0 anim   3 at 41.46 0.00
+  92 mode  0 anim   1 at 39.96 0.00
   92 sound 36
- 101 mode  0 anim   2 at 37.35 0.00
+ 101 mode  0 anim   2 at 37.26 0.00
  101 sound 36
- 110 mode  0 anim   1 at 34.66 0.00
+ 110 mode  0 anim   1 at 34.56 0.00
  110 sound 36
- 119 mode  0 anim   2 at 31.98 0.00
+ 119 mode  0 anim   2 at 31.86 0.00
  119 sound 36
- 128 mode  0 anim   4 at 29.59 0.00
- 137 mode  0 anim   0 at 29.59 0.00
+ 128 mode  0 anim   4 at 29.46 0.00
+ 137 mode  0 anim   0 at 29.46 0.00
 )");
 }
 
