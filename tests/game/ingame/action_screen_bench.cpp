@@ -1,6 +1,7 @@
-// The in-game frame without drawing: the screen on the demo room with the player and three
-// enemies (fakes stand in for their modules), a script thread waiting in a loop, the object
-// walk, the camera and the fades. Reported as frames per second.
+// The in-game frame as the game builds it: the screen on the demo hall with the real player,
+// three enemies (dog, giant, crow), the effect pool, field objects and item menu, a script
+// thread waiting in a loop, the object walk, the camera and the fades. Without drawing,
+// reported as frames per second; with drawing on llvmpipe, in ms a frame.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 #include <memory>
 
 #include "game/ingame/action_screen.h"
+#include "game/ingame/game_parts.h"
 #include "render/graphic.h"
 #include "render/render_context.h"
 #include "render/texture.h"
@@ -114,12 +116,7 @@ public:
         }
         system_ = std::make_unique<ScreenSystem>();
         system_->Init(GetMemoryPool(MemoryPool::Main));
-        ActionScreen::Parts parts;
-        parts.player = std::make_unique<ingametest::FakePlayer>();
-        parts.enemies = std::make_unique<ingametest::FakeEnemies>();
-        parts.fieldObjects = std::make_unique<ingametest::FakeFieldObjects>();
-        parts.itemMenu = std::make_unique<ingametest::FakeItemMenu>();
-        parts.areaMap = std::make_unique<ingametest::FakeAreaMap>();
+        ActionScreen::Parts parts = MakeGameParts(system_.get());
         parts.saveRecord = &record_;
         screen_ = new ActionScreen(system_.get(), "field4b", "opening", ActionScreen::kNewGameSlot,
                                    std::move(parts));
