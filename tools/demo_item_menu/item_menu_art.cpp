@@ -1,26 +1,11 @@
 #include "tools/demo_item_menu/item_menu_art.h"
+#include "tools/output_file/output_file.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 namespace demoitemmenu {
-
-namespace {
-
-bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
-               std::string* error) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out) {
-        *error = "cannot write " + path.string();
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 demoui::Image DrawItemSheet() {
     // Six slot cells in two rows of three, as the items page lays them out.
@@ -61,10 +46,10 @@ demoui::Image DrawDocumentPaper() {
 
 bool WriteAll(const std::string& outDir, std::string* error) {
     const std::filesystem::path out(outDir);
-    return WriteFile(out / "002" / "common.package" / "ui_itemdialog.dds",
-                     DrawItemSheet().EncodeFlipped(), error) &&
-           WriteFile(out / "002" / "ui.package" / "ui_document.dds",
-                     DrawDocumentPaper().EncodeFlipped(), error);
+    return tooloutput::WriteOutputFile(out / "002" / "common.package" / "ui_itemdialog.dds",
+                                       DrawItemSheet().EncodeFlipped(), error) &&
+           tooloutput::WriteOutputFile(out / "002" / "ui.package" / "ui_document.dds",
+                                       DrawDocumentPaper().EncodeFlipped(), error);
 }
 
 }  // namespace demoitemmenu

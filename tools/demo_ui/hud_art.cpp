@@ -1,4 +1,5 @@
 #include "tools/demo_ui/hud_art.h"
+#include "tools/output_file/output_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,18 +88,6 @@ void DrawIcon(Image& image, int cell, int ox, int oy) {
             Blend(image, ox + x, oy + y, kR, kG, kB, a);
         }
     }
-}
-
-bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
-               std::string* error) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out) {
-        *error = "cannot write " + path.string();
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -211,7 +200,8 @@ bool WriteHudTextures(const std::string& outDir, std::string* error) {
         {"light_en.dds", DrawEyeLightTexture},
     };
     for (const auto& texture : kTextures) {
-        if (!WriteFile(common / texture.name, texture.draw().EncodeFlipped(), error)) {
+        if (!tooloutput::WriteOutputFile(common / texture.name, texture.draw().EncodeFlipped(),
+                                         error)) {
             return false;
         }
     }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tools/output_file/output_file.h"
 #include "tools/png/png_writer.h"
 #include "tools/qvf/qvf_writer.h"
 #include "ui/kit/ui_part_table.h"
@@ -52,18 +53,6 @@ void Ring(Image& image, int x, int y, int w, int h, Rgb c) {
     image.Fill(x, y + h - 3, w, 3, c.r, c.g, c.b, 255);
     image.Fill(x, y, 5, h, c.r, c.g, c.b, 255);
     image.Fill(x + w - 5, y, 5, h, c.r, c.g, c.b, 255);
-}
-
-bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
-               std::string* error) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out) {
-        *error = "cannot write " + path.string();
-        return false;
-    }
-    return true;
 }
 
 qvf::Vertex V(float x, float y, float u, float v) {
@@ -305,33 +294,37 @@ bool WriteAll(const std::string& outDir, std::string* error) {
     const char* kAtlasNames[kUiAtlasTextureCount] = {"ui_5551.dds", "ui_etc.dds",
                                                      "ui_buttonkey.dds"};
     for (int32_t t = 0; t < kUiAtlasTextureCount; ++t) {
-        if (!WriteFile(out / "002" / "ui.package" / kAtlasNames[t], DrawAtlas(t).EncodeFlipped(),
-                       error)) {
+        if (!tooloutput::WriteOutputFile(out / "002" / "ui.package" / kAtlasNames[t],
+                                         DrawAtlas(t).EncodeFlipped(), error)) {
             return false;
         }
     }
     const std::filesystem::path common = out / "002" / "common.package";
-    if (!WriteFile(common / "item.dds", DrawItemTexture().EncodeFlipped(), error) ||
-        !WriteFile(common / "ui_itemsymbol.dds", DrawItemSymbolTexture().EncodeFlipped(), error) ||
-        !WriteFile(common / "ui_warning.dds", DrawWarningTexture().EncodeFlipped(), error) ||
-        !WriteFile(common / "dialog_frame.dds", DrawDialogTexture().EncodeFlipped(), error) ||
-        !WriteFile(out / "002" / "effect.package" / "effect_glow.dds",
-                   DrawEffectTexture().EncodeFlipped(), error)) {
+    if (!tooloutput::WriteOutputFile(common / "item.dds", DrawItemTexture().EncodeFlipped(),
+                                     error) ||
+        !tooloutput::WriteOutputFile(common / "ui_itemsymbol.dds",
+                                     DrawItemSymbolTexture().EncodeFlipped(), error) ||
+        !tooloutput::WriteOutputFile(common / "ui_warning.dds",
+                                     DrawWarningTexture().EncodeFlipped(), error) ||
+        !tooloutput::WriteOutputFile(common / "dialog_frame.dds",
+                                     DrawDialogTexture().EncodeFlipped(), error) ||
+        !tooloutput::WriteOutputFile(out / "002" / "effect.package" / "effect_glow.dds",
+                                     DrawEffectTexture().EncodeFlipped(), error)) {
         return false;
     }
     for (int32_t d = 0; d < 2; ++d) {
-        if (!WriteFile(out / "004" / ("dialog" + std::to_string(d) + ".qvf"), DialogModel(d),
-                       error)) {
+        if (!tooloutput::WriteOutputFile(out / "004" / ("dialog" + std::to_string(d) + ".qvf"),
+                                         DialogModel(d), error)) {
             return false;
         }
     }
     for (int32_t b = 0; b < 4; ++b) {
-        if (!WriteFile(out / "004" / ("balloon" + std::to_string(b) + ".qvf"), BalloonModel(b),
-                       error)) {
+        if (!tooloutput::WriteOutputFile(out / "004" / ("balloon" + std::to_string(b) + ".qvf"),
+                                         BalloonModel(b), error)) {
             return false;
         }
     }
-    return WriteFile(out / "004" / "effect.qvf", EffectModel(), error);
+    return tooloutput::WriteOutputFile(out / "004" / "effect.qvf", EffectModel(), error);
 }
 
 }  // namespace demoui

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/fieldbuild/field_writer.h"
+#include "tools/output_file/output_file.h"
 
 namespace fs = std::filesystem;
 
@@ -23,24 +24,10 @@ bool ReadText(const fs::path& path, std::string* text) {
     return !in.bad();
 }
 
-// The output appears only once it is complete.
 bool WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    fs::path temporary = path;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::fprintf(stderr, "morvessa-fieldbuild: cannot write %s\n", temporary.c_str());
-            return false;
-        }
-    }
-    std::error_code error;
-    fs::rename(temporary, path, error);
-    if (error) {
-        std::fprintf(stderr, "morvessa-fieldbuild: cannot replace %s: %s\n", path.c_str(),
-                     error.message().c_str());
+    std::string error;
+    if (!tooloutput::WriteOutputFile(path, bytes, &error)) {
+        std::fprintf(stderr, "morvessa-fieldbuild: %s\n", error.c_str());
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "tools/output_file/output_file.h"
 #include "tools/soundgen/sound_writer.h"
 
 namespace soundgen {
@@ -241,12 +242,12 @@ bool WriteMusic(const std::filesystem::path& list, const std::filesystem::path& 
             continue;
         }
         const std::vector<uint8_t> bytes = RenderMusicTrack(track);
-        if (bytes.empty() || !WriteFile(out / track.name, bytes)) {
+        if (bytes.empty() || !tooloutput::WriteOutputFile(out / track.name, bytes)) {
             *error = "cannot make " + (out / track.name).string();
             return false;
         }
     }
-    if (!WriteFile(out / "bgm.dat", BgmTableImage(tracks))) {
+    if (!tooloutput::WriteOutputFile(out / "bgm.dat", BgmTableImage(tracks))) {
         *error = "cannot write " + (out / "bgm.dat").string();
         return false;
     }

@@ -8,23 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "tools/output_file/output_file.h"
 #include "tools/soundgen/se_source.h"
 #include "tools/soundgen/sound_writer.h"
 
 namespace {
 
 constexpr uint32_t kRate = 22050;
-
-// Each file appears only once it is complete, so a failed run never leaves half a sound.
-bool WriteWhole(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    if (!soundgen::WriteFile(temporary, bytes))
-        return false;
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    return !error;
-}
 
 }  // namespace
 
@@ -64,12 +54,12 @@ int main(int argc, char** argv) {
         } else {
             bytes = soundgen::MakeWav(samples, 1, kRate);
         }
-        if (!WriteWhole(out / entry.file, bytes)) {
+        if (!tooloutput::WriteOutputFile(out / entry.file, bytes)) {
             std::cerr << "morvessa-segen: cannot write " << (out / entry.file) << "\n";
             return 1;
         }
     }
-    if (!WriteWhole(out / "se.dat", soundgen::MakeSeTable(entries))) {
+    if (!tooloutput::WriteOutputFile(out / "se.dat", soundgen::MakeSeTable(entries))) {
         std::cerr << "morvessa-segen: cannot write " << (out / "se.dat") << "\n";
         return 1;
     }

@@ -124,11 +124,4 @@ std::vector<uint8_t> EncodeOgg(const std::vector<int16_t>& samples, int channels
     return out;
 }
 
-bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
-
 }  // namespace soundgen

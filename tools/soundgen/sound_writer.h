@@ -27,7 +27,4 @@ std::vector<uint8_t> MakeMml(const std::vector<std::string>& tracks);
 std::vector<uint8_t> EncodeOgg(const std::vector<int16_t>& samples, int channels, long rate,
                                float quality, int serial, const std::vector<std::string>& comments);
 
-// Writes `bytes` as the whole of `path`; false when the file cannot be written.
-bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
-
 }  // namespace soundgen

@@ -9,22 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "tools/output_file/output_file.h"
 #include "tools/ssbake/cell_painter.h"
 #include "tools/ssbake/sprite_source.h"
 #include "tools/ssbake/ssbp_writer.h"
-
-namespace {
-
-bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::error_code ec;
-    if (path.has_parent_path())
-        std::filesystem::create_directories(path.parent_path(), ec);
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -54,7 +42,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", args[0].c_str(), error.c_str());
         return 1;
     }
-    if (!WriteFile(args[1], bytes)) {
+    if (!tooloutput::WriteOutputFile(args[1], bytes)) {
         std::fprintf(stderr, "morvessa-ssbake: cannot write %s\n", args[1].c_str());
         return 1;
     }
@@ -67,7 +55,8 @@ int main(int argc, char** argv) {
         for (const ssbake::PaintedImage& image : painted) {
             std::vector<uint8_t> png;
             if (!texgen::EncodePng(image.image, &png) ||
-                !WriteFile(std::filesystem::path(images) / image.entryName, png)) {
+                !tooloutput::WriteOutputFile(std::filesystem::path(images) / image.entryName,
+                                             png)) {
                 std::fprintf(stderr, "morvessa-ssbake: cannot write %s\n", image.entryName.c_str());
                 return 1;
             }
