@@ -5,37 +5,16 @@
 #include <set>
 #include <stdexcept>
 
-#include <nlohmann/json.hpp>
+#include "tools/json_source/json_source.h"
 
 namespace areamap {
 
 namespace {
 
-using Json = nlohmann::json;
-
-class SourceError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-[[noreturn]] void Throw(const std::string& where, const std::string& what) {
-    throw SourceError(where + ": " + what);
-}
-
-void CheckKeys(const Json& j, const std::string& where, std::initializer_list<const char*> keys) {
-    if (!j.is_object())
-        Throw(where, "is not an object");
-    const std::set<std::string> allowed(keys.begin(), keys.end());
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        if (!allowed.count(it.key()))
-            Throw(where, "unknown key \"" + it.key() + "\"");
-    }
-}
-
-const Json* Find(const Json& j, const char* key) {
-    auto it = j.find(key);
-    return it == j.end() ? nullptr : &*it;
-}
+using jsonsource::CheckKeys;
+using jsonsource::Find;
+using jsonsource::Json;
+using jsonsource::Throw;
 
 float Number(const Json& j, const std::string& where) {
     if (!j.is_number())
@@ -113,8 +92,7 @@ void AddRect(const Json& rect, const std::string& where, const float colour[4], 
 }  // namespace
 
 bool ParseMapSource(const std::string& text, qvf::Model* model, std::string* error) {
-    try {
-        const Json j = Json::parse(text);
+    return jsonsource::Guarded(text, error, [model](const Json& j) {
         CheckKeys(j, "map", {"texture", "meshes"});
         qvf::Model out;
         const std::string texture = Text(j, "texture", "map");
@@ -142,15 +120,7 @@ bool ParseMapSource(const std::string& text, qvf::Model* model, std::string* err
             out.meshNames.push_back(name);
         }
         *model = std::move(out);
-        return true;
-    } catch (const Json::exception& e) {
-        if (error)
-            *error = std::string("not valid JSON: ") + e.what();
-    } catch (const SourceError& e) {
-        if (error)
-            *error = e.what();
-    }
-    return false;
+    });
 }
 
 std::vector<uint8_t> WriteMap(const qvf::Model& model) {

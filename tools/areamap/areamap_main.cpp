@@ -9,19 +9,12 @@
 #include <vector>
 
 #include "tools/areamap/area_map_writer.h"
+#include "tools/json_source/json_source.h"
 #include "tools/output_file/output_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool ReadText(const fs::path& path, std::string* text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
 
 bool WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
     std::string error;
@@ -41,7 +34,7 @@ int main(int argc, char** argv) {
     }
     const fs::path source = argv[1];
     std::string text;
-    if (!ReadText(source, &text)) {
+    if (!jsonsource::ReadTextFile(source, &text)) {
         std::fprintf(stderr, "morvessa-areamap: cannot read %s\n", source.c_str());
         return 1;
     }

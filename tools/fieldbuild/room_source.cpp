@@ -31,7 +31,7 @@
 #include <set>
 #include <stdexcept>
 
-#include <nlohmann/json.hpp>
+#include "tools/json_source/json_source.h"
 
 #include "tools/fieldbuild/field_writer.h"
 
@@ -39,31 +39,10 @@ namespace fieldbuild {
 
 namespace {
 
-using Json = nlohmann::json;
-
-class SourceError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-[[noreturn]] void Throw(const std::string& where, const std::string& what) {
-    throw SourceError(where + ": " + what);
-}
-
-void CheckKeys(const Json& j, const std::string& where, std::initializer_list<const char*> keys) {
-    if (!j.is_object())
-        Throw(where, "is not an object");
-    const std::set<std::string> allowed(keys.begin(), keys.end());
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        if (!allowed.count(it.key()))
-            Throw(where, "unknown key \"" + it.key() + "\"");
-    }
-}
-
-const Json* Find(const Json& j, const char* key) {
-    auto it = j.find(key);
-    return it == j.end() ? nullptr : &*it;
-}
+using jsonsource::CheckKeys;
+using jsonsource::Find;
+using jsonsource::Json;
+using jsonsource::Throw;
 
 double Number(const Json& j, const std::string& where) {
     if (!j.is_number())
@@ -396,25 +375,10 @@ void ParseObject(const Json& j, const std::string& where, Object* o) {
     }
 }
 
-template <typename Body>
-bool Guarded(const std::string& text, std::string* error, Body body) {
-    try {
-        body(Json::parse(text));
-        return true;
-    } catch (const Json::exception& e) {
-        if (error)
-            *error = std::string("not valid JSON: ") + e.what();
-    } catch (const SourceError& e) {
-        if (error)
-            *error = e.what();
-    }
-    return false;
-}
-
 }  // namespace
 
 bool ParseRoomSource(const std::string& text, Room* room, std::string* error) {
-    return Guarded(text, error, [room](const Json& j) {
+    return jsonsource::Guarded(text, error, [room](const Json& j) {
         Room out;
         CheckKeys(j, "room",
                   {"materials", "meshes", "lights", "post_effect", "paths", "walls", "objects"});
@@ -499,7 +463,7 @@ bool ParseRoomSource(const std::string& text, Room* room, std::string* error) {
 }
 
 bool ParseCommonSource(const std::string& text, qvf::Model* model, std::string* error) {
-    return Guarded(text, error, [model](const Json& j) {
+    return jsonsource::Guarded(text, error, [model](const Json& j) {
         qvf::Model out;
         CheckKeys(j, "common", {"materials", "meshes"});
         const Json& materials = List(j, "materials", "common");
