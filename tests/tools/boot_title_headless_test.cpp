@@ -2,7 +2,6 @@
 // the logos, the save-data check and the title, read back from the per-frame state trace,
 // captured pictures and the files the first run leaves in the save folder.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 
 #include <cstdint>
@@ -15,19 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/headless_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace headlessrun;
 using Bytes = std::vector<uint8_t>;
-
-fs::path HeadlessTool() {
-    return fs::path(MORVESSA_TEST_BINARY_DIR) / "tools/headless/morvessa-headless";
-}
-fs::path DemoResources() {
-    return fs::path(MORVESSA_TEST_BINARY_DIR) / "demo/resource";
-}
 
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path);
@@ -41,77 +35,6 @@ void PutU32(Bytes& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) {
         b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
     }
-}
-
-// One line of the state trace: its rows by name.
-using TraceLine = std::map<std::string, std::string>;
-
-std::vector<TraceLine> ParseTrace(const std::string& text) {
-    std::vector<TraceLine> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        TraceLine parsed;
-        std::istringstream fields(line);
-        std::string field;
-        while (fields >> field) {
-            const size_t eq = field.find('=');
-            parsed[field.substr(0, eq)] = eq == std::string::npos ? "" : field.substr(eq + 1);
-        }
-        lines.push_back(std::move(parsed));
-    }
-    return lines;
-}
-
-// The first frame whose row `name` reads `value`; -1 when none does.
-int FirstFrame(const std::vector<TraceLine>& trace, const std::string& name,
-               const std::string& value) {
-    for (size_t i = 0; i < trace.size(); ++i) {
-        const auto it = trace[i].find(name);
-        if (it != trace[i].end() && it->second == value) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-    const uint8_t* At(int x, int y) const { return &rgba[(size_t(y) * width + x) * 4]; }
-};
-
-bool ReadPng(const fs::path& path, Picture& picture) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        return false;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    picture.width = int(image.width);
-    picture.height = int(image.height);
-    picture.rgba.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr) != 0;
-}
-
-// Where logical units land in the 960 x 544 picture of the headless window.
-struct Layout {
-    // One-screen layout: the 400 x 240 upper screen alone, fitted by height.
-    static int OneX(double u) {
-        return int((960.0 - 400.0 * 544.0 / 240.0) / 2.0 + u * 544.0 / 240.0);
-    }
-    static int OneY(double v) { return int(v * 544.0 / 240.0); }
-    // Two-screen layout: 400 x 480, upper above lower, the lower 320 units centred.
-    static constexpr double kUnit = 544.0 / 480.0;
-    static int UpperX(double u) { return int((960.0 - 400.0 * kUnit) / 2.0 + u * kUnit); }
-    static int UpperY(double v) { return int(v * kUnit); }
-    static int LowerX(double u) { return int((960.0 - 400.0 * kUnit) / 2.0 + (40.0 + u) * kUnit); }
-    static int LowerY(double v) { return int(272.0 + v * kUnit); }
-};
-
-int Brightness(const uint8_t* c) {
-    return c[0] + c[1] + c[2];
 }
 
 // Pixels of the rectangle brighter than `level` (sum of the channels).
@@ -161,7 +84,7 @@ protected:
     struct Run {
         int status = -1;
         std::string output;
-        std::vector<TraceLine> trace;
+        std::vector<StateRows> trace;
         std::string traceText;
     };
     Run Play(const fs::path& game, int frames, const std::string& extra = "",
@@ -216,10 +139,10 @@ TEST_F(BootTitleRun, AFirstRunShowsTheLogosWritesTheDefaultFilesAndReachesTheTit
     EXPECT_EQ(FirstFrame(run.trace, "boot.state", "10"), 275);
     EXPECT_EQ(FirstFrame(run.trace, "screen.top", "TitleScreen"), 280);
     // Every frame ends with the worker's loads done.
-    for (const TraceLine& line : run.trace) {
+    for (const StateRows& line : run.trace) {
         ASSERT_EQ(line.at("loader.queue"), "empty") << line.at("frame");
     }
-    const TraceLine& last = run.trace.back();
+    const StateRows& last = run.trace.back();
     EXPECT_EQ(last.at("screen.stack"), "TitleScreen");
     EXPECT_EQ(last.at("screen.layout"), "two");
     EXPECT_EQ(last.at("title.rows"), "0,2,3");

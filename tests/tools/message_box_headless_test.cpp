@@ -2,7 +2,6 @@
 // (font, message text, UI kit), answers it with the keys of an input timeline, and reads
 // back the captured picture and the answer.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -13,38 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/headless_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path HeadlessTool() {
-    return fs::path(MORVESSA_TEST_BINARY_DIR) / "tools/headless/morvessa-headless";
-}
-fs::path DemoResources() {
-    return fs::path(MORVESSA_TEST_BINARY_DIR) / "demo/resource";
-}
-
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-    const uint8_t* At(int x, int y) const { return &rgba[(size_t(y) * width + x) * 4]; }
-};
-
-bool ReadPng(const fs::path& path, Picture& picture) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        return false;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    picture.width = int(image.width);
-    picture.height = int(image.height);
-    picture.rgba.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr) != 0;
-}
+using namespace headlessrun;
 
 class MessageBoxRun : public ::testing::Test {
 protected:
