@@ -11,6 +11,7 @@
 #include "render/font_map.h"
 #include "render/graphic.h"
 #include "render/render_context.h"
+#include "render/sprite/resource_manager.h"
 #include "render/texture.h"
 #include "runtime/achievements.h"
 #include "runtime/application.h"
@@ -307,6 +308,14 @@ void LoadTextTableStep() {
     }
 }
 
+// The screens go before what they share: each lets go of its sprites, sounds and textures
+// while the pools and the graphics device are still there.
+void DisposeScreensStep() {
+    GetScreenSystem().DisposeAllScreens();
+}
+void ReleaseSpriteProjectsStep() {
+    ss::ResourceManager::GetInstance().ReleaseAll();
+}
 void ReleaseCommonUiStep() {
     GetScreenSystem().GetCommonUi().Release();
 }
@@ -392,6 +401,7 @@ constexpr GameSystemStep kStartGameSteps[] = {
 };
 
 constexpr GameSystemStep kFinishGameSteps[] = {
+    MORVESSA_STEP(DisposeScreensStep),  MORVESSA_STEP(ReleaseSpriteProjectsStep),
     MORVESSA_STEP(ReleaseCommonUiStep), MORVESSA_STEP(ReleaseAreaMapsStep),
     MORVESSA_STEP(ClearTextDrawerStep), MORVESSA_STEP(ReleaseScreenPlaneStep),
     MORVESSA_STEP(FreeTextTableStep),

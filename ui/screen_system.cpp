@@ -146,6 +146,25 @@ void ScreenSystem::DisposeDeferred() {
     }
 }
 
+void ScreenSystem::DisposeAllScreens() {
+    while (activeTail_ != nullptr) {
+        ScreenBase* screen = activeTail_;
+        Unlink(screen);
+        screen->Unload();
+        delete screen;
+    }
+    while (pendingHead_ != nullptr) {
+        ScreenBase* screen = pendingHead_;
+        pendingHead_ = screen->next_;
+        delete screen;
+    }
+    while (deferredHead_ != nullptr) {
+        ScreenBase* screen = deferredHead_;
+        deferredHead_ = screen->next_;
+        delete screen;
+    }
+}
+
 std::vector<ScreenBase*> ScreenSystem::GetActiveScreens() const {
     std::vector<ScreenBase*> screens;
     for (ScreenBase* screen = activeHead_; screen != nullptr; screen = screen->next_) {

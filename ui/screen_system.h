@@ -74,6 +74,10 @@ public:
     TlPlane& GetPlane() { return plane_; }
 
     CMemory* GetPool() const { return pool_; }
+    // Shutdown, once no loader node can run any more: every screen still up is unloaded and
+    // deleted (top first), and those never activated or waiting on finish nodes are deleted,
+    // so what they hold goes back while the pools and the graphics device still exist.
+    void DisposeAllScreens();
     // Shutdown: the pools are about to go, so no later call may allocate from this one.
     void ForgetPool() {
         plane_.Release();

@@ -24,6 +24,10 @@ ScreenBase* GameFlow::NewResultScreen(int32_t ending, uint32_t playMs, int32_t c
                             [system] { return new TitleScreen(system); });
 }
 
+GameFlow::~GameFlow() {
+    DetachStaffRoll();
+}
+
 ScreenBase* GameFlow::NewStaffRollScreen(ActionScreen& game) {
     DetachStaffRoll();
     rolling_.game = &game;

@@ -21,6 +21,8 @@ class ScreenSystem;
 class GameFlow final : public ActionScreenFlow {
 public:
     explicit GameFlow(ScreenSystem* system);
+    // A roll still up never reads the flow's adapter after the flow is gone.
+    ~GameFlow() override;
     GameFlow(const GameFlow&) = delete;
     GameFlow& operator=(const GameFlow&) = delete;
 
