@@ -15,16 +15,11 @@
 
 namespace {
 
-constexpr int32_t kFootstepWood = 36;
-constexpr int32_t kLedgeSound = 39;
-constexpr int32_t kClimbOutSound = 77;
-constexpr int32_t kLandSound = 40;
+// The traces name the sound effects by their rows: 36 the footstep on wood, 39 the ledge
+// (and stepping over), 77 the climb-out, 40 the landing, 64 the lamp switch, 54 a pick-up,
+// 82 the recharge, 5 the throw, 12 glass shattering.
 constexpr int32_t kLampSound = 64;
-constexpr int32_t kThrowSound = 5;
-constexpr int32_t kShatterSound = 12;
-constexpr int32_t kPickUpSound = 54;
 constexpr int32_t kExhaustedSound = 84;
-constexpr int32_t kRechargeSound = 82;
 
 class LivePlayer : public livegame::LiveGame {
 protected:
@@ -161,14 +156,27 @@ TEST_F(LivePlayer, RunningWhileHuntedExhaustsThePlayerUntilTheBreathIsBack) {
     EXPECT_TRUE(stopped);
     EXPECT_FALSE(ranAgain);
     EXPECT_TRUE(P().AnimeIndex() == 122 || P().AnimeIndex() == 123) << "the alert walk";
-    const int rest = Until([&] { return !P().IsExhausted(); });
+    // Standing, the breath comes back 5 a frame; crouching, 10.
+    Hold(15, "");
+    int32_t before = P().Stamina();
+    Hold(10, "");
+    EXPECT_EQ(P().Stamina(), before + 50);
+    Hold(15, "Down");
+    ASSERT_EQ(P().AnimeIndex(), 41);
+    before = P().Stamina();
+    Hold(10, "Down");
+    EXPECT_EQ(P().Stamina(), before + 100);
+    ASSERT_GT(Until([&] { return !P().IsExhausted(); }), 0);
     EXPECT_EQ(P().Stamina(), PlayerObject::kFullStamina);
     EXPECT_EQ(P().ConditionKind(), PlayerObject::kConditionNone);
-    EXPECT_EQ(SoundFrames(kExhaustedSound).size(), size_t((frame - exhaustedAt - 1) / 20 + 1));
-    EXPECT_EQ(SoundFrames(kExhaustedSound).front(), exhaustedAt);
-    EXPECT_EQ(SoundFrames(kExhaustedSound)[1], exhaustedAt + 20);
-    EXPECT_GT(rest, 100);
-    EXPECT_LE(rest, 200);
+    // A gasp on the first frame of the exhaustion and every 20 frames until it ends.
+    const std::vector<int32_t> gasps = SoundFrames(kExhaustedSound);
+    ASSERT_GE(gasps.size(), 2u);
+    EXPECT_EQ(gasps.front(), exhaustedAt);
+    for (size_t k = 1; k < gasps.size(); ++k) {
+        EXPECT_EQ(gasps[k] - gasps[k - 1], 20);
+    }
+    EXPECT_GT(gasps.back(), frame - 20);
 }
 
 // Down crouches (crouch-in, then the crouch), Down with a direction creeps at 0.2 a frame
@@ -289,16 +297,18 @@ TEST_F(LivePlayer, ClimbsTheFallenLandingTakesTheLampCellAndDropsBack) {
     EXPECT_EQ(P().pathIndex, 0) << "back on the floor of the hall side";
 }
 
-// The glass vial from the hall's floor: examined it goes into the item menu, used it is
-// thrown: throw-in, the throw with the vial in the hand, the throw-out letting go (its sound
-// on frame 8); it flies the way the player faces and shatters on the floor.
+// The glass vial from the hall's floor, right after the opening: examined it goes into the item
+// menu, used it is thrown: throw-in, the throw with the vial in the hand, the throw-out letting go
+// (its sound on frame 8); it flies the way the player faces and shatters on the floor.
 TEST_F(LivePlayer, PicksUpTheVialAndThrowsItDownTheHall) {
     StartGame("field4b", "opening");
     ReadMessages();
-    Hold(40, "Left");
-    Hold(20, "");
-    ASSERT_EQ(InReach(), "vial");
+    // Left, to the vial: the turn takes its 10 frames on the spot, the walk-in 0.15 a
+    // frame, the walk 0.3.
     BeginTrace();
+    Traced(40, "Left");
+    Traced(20, "");
+    ASSERT_EQ(InReach(), "vial");
     Traced(1, "Examine");
     Traced(20, "");
     ASSERT_EQ(Menu().SlotItem(0), 0);
@@ -308,7 +318,6 @@ TEST_F(LivePlayer, PicksUpTheVialAndThrowsItDownTheHall) {
     Traced(15, "");
     EffectObject* held = nullptr;
     Traced(1, "Use");
-    const int32_t throwStart = TraceFrame();
     for (int i = 0; i < 60 && P().GetMode() == PlayerObject::kModeThrow; ++i) {
         Traced(1, "");
         if (P().HeldThrownItem() != nullptr) {
@@ -321,21 +330,39 @@ TEST_F(LivePlayer, PicksUpTheVialAndThrowsItDownTheHall) {
     EXPECT_TRUE(held->hitsEnemies);
     EXPECT_LT(held->velocity.x, 0.0f) << "thrown the way the player faces";
     EXPECT_EQ(Menu().SlotItem(0), -1) << "the vial has left the menu";
-    Traced(40, "");
-    EXPECT_FALSE(held->IsEnable()) << "shattered";
+    ASSERT_GT(TracedUntil(
+                  "", [&] { return !held->IsEnable(); }, 60),
+              0)
+        << "shattered";
     EXPECT_LT(held->position.x, P().Position().x - 10.0f);
-    (void)throwStart;
-    EXPECT_EQ(Trace(), R"(   1 mode  0 anim   0 at 58.70 0.00
-   1 sound 54
-  22 mode  0 anim  52 at 58.70 0.00
-  22 sound 36
-  31 mode  0 anim   0 at 58.70 0.00
-  38 mode 10 anim  60 at 58.70 0.00
-  45 mode 10 anim  59 at 58.70 0.00
-  64 mode 10 anim  61 at 58.70 0.00
-  72 sound 5
-  75 mode  0 anim   0 at 58.70 0.00
- 100 sound 12
+    int fragments = 0;
+    for (int32_t i = 0; i < EffectObjectManager::kPoolSize; ++i) {
+        const EffectObject& e = Effects().At(i);
+        fragments += e.IsEnable() && e.fullLife == EffectObject::kFragmentLife ? 1 : 0;
+    }
+    EXPECT_EQ(fragments, EffectObject::kShatterFragments);
+    Traced(10, "");
+    EXPECT_EQ(Trace(), R"(   1 mode  0 anim  52 at 50.00 0.00
+   1 sound 36
+  10 mode  0 anim   3 at 50.00 0.00
+  15 mode  0 anim   1 at 50.90 0.00
+  15 sound 36
+  24 mode  0 anim   2 at 53.60 0.00
+  24 sound 36
+  33 mode  0 anim   1 at 56.30 0.00
+  33 sound 36
+  42 mode  0 anim   5 at 58.70 0.00
+  47 mode  0 anim   0 at 58.70 0.00
+  61 sound 54
+  82 mode  0 anim  52 at 58.70 0.00
+  82 sound 36
+  91 mode  0 anim   0 at 58.70 0.00
+  98 mode 10 anim  60 at 58.70 0.00
+ 105 mode 10 anim  59 at 58.70 0.00
+ 124 mode 10 anim  61 at 58.70 0.00
+ 132 sound 5
+ 135 mode  0 anim   0 at 58.70 0.00
+ 160 sound 12
 )");
 }
 
