@@ -297,6 +297,28 @@ TEST_F(LivePlayer, ClimbsTheFallenLandingTakesTheLampCellAndDropsBack) {
     EXPECT_EQ(P().pathIndex, 0) << "back on the floor of the hall side";
 }
 
+// Hanging from the landing's edge, the opposite direction lets go: the player drops back
+// off the hang and lands on the floor below (a low ledge: the hang is only 5 above it).
+TEST_F(LivePlayer, LettingGoOfTheLandingFromTheHangLandsOnTheFloor) {
+    StartGame("field4c", "from4b");
+    Hold(20, "");
+    for (int i = 0; i < 400 && P().GetMode() != PlayerObject::kModeClimb; ++i) {
+        Hold(1, "Right");
+    }
+    ASSERT_GT(Until([&] { return P().AnimeIndex() == 15; }, 60), 0) << "hanging";
+    EXPECT_EQ(P().Position().y, 5.0f);
+    const int32_t letGo = frame + 1;
+    Hold(1, "Left");
+    EXPECT_EQ(P().GetMode(), PlayerObject::kModeFall);
+    EXPECT_EQ(P().Position().y, 0.0f) << "not under the floor";
+    ASSERT_GT(Until([&] { return P().GetMode() == PlayerObject::kModeFree; }, 30), 0);
+    EXPECT_EQ(P().Position().y, 0.0f);
+    EXPECT_NEAR(P().Position().x, 17.5f, 0.01f) << "2.5 back from the hang";
+    EXPECT_EQ(P().pathIndex, 0);
+    EXPECT_EQ(SoundFrames(40, letGo).size(), 1u) << "the landing";
+    EXPECT_EQ(P().AnimeIndex(), 18);
+}
+
 // The glass vial from the hall's floor, right after the opening: examined it goes into the item
 // menu, used it is thrown: throw-in, the throw with the vial in the hand, the throw-out letting go
 // (its sound on frame 8); it flies the way the player faces and shatters on the floor.
