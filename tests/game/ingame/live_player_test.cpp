@@ -319,6 +319,61 @@ TEST_F(LivePlayer, LettingGoOfTheLandingFromTheHangLandsOnTheFloor) {
     EXPECT_EQ(P().AnimeIndex(), 18);
 }
 
+// The fallen candlesticks on the chapel floor (check result 12): without the lamp the
+// player stumbles over them walking and falls running; with the lamp on a walk passes them
+// and a run strides over. Either way only once per approach.
+TEST_F(LivePlayer, TheCandlesticksOnTheChapelFloorTripThePlayerInTheDark) {
+    struct Case {
+        bool lamp;
+        const char* held;
+        int32_t trip;   // the animation the obstacle starts, -1 none
+        int32_t sound;  // its sound effect, -1 none
+    };
+    const Case cases[] = {
+        {false, "Right", 85, 14},
+        {false, "Right Run", 88, 14},
+        {true, "Right", -1, -1},
+        {true, "Right Run", 91, 39},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.held) + (c.lamp ? ", lamp on" : ", lamp off"));
+        StartGame("field2a", "from3a");
+        ReadMessages();
+        if (c.lamp) {
+            Hold(1, "Light");
+            Hold(20, "");
+            ASSERT_TRUE(P().IsLampOn());
+        }
+        const int32_t start = frame;
+        int32_t tripped = -1;
+        int32_t where = 0;
+        float trippedAt = 0.0f;
+        for (int i = 0; i < 600 && P().Position().x > 5.0f; ++i) {
+            Hold(1, c.held);
+            const int32_t index = P().AnimeIndex();
+            if (tripped < 0 && (index == 85 || index == 88 || index == 91)) {
+                tripped = index;
+                where = frame;
+                trippedAt = P().Position().x;
+            }
+        }
+        EXPECT_LE(P().Position().x, 5.0f) << "on past the candlesticks";
+        EXPECT_EQ(tripped, c.trip);
+        for (int32_t sound : {14, 39}) {
+            EXPECT_EQ(SoundFrames(sound, start),
+                      sound == c.sound ? std::vector<int32_t>{where} : std::vector<int32_t>{})
+                << "sound " << sound;
+        }
+        if (tripped >= 0) {
+            EXPECT_NEAR(trippedAt, 20.0f, 5.0f) << "within reach of the candlesticks";
+        }
+        system.CloseAllScreens();
+        system.Update();
+        GetLoaderQueue().Pump();
+        system.Update();
+    }
+}
+
 // The glass vial from the hall's floor, right after the opening: examined it goes into the item
 // menu, used it is thrown: throw-in, the throw with the vial in the hand, the throw-out letting go
 // (its sound on frame 8); it flies the way the player faces and shatters on the floor.
