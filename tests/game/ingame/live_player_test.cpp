@@ -91,6 +91,10 @@ TEST_F(LivePlayer, WalksAndRunsDownTheHallWithAFootstepEveryStep) {
     StartGame("field4b", "from4a");
     Hold(20, "");
     BeginTrace();
+    // By the parlour door the view is held at the hall's camera bound.
+    EXPECT_EQ(P().LookAtPoint().x, 64.0f);
+    EXPECT_EQ(P().LookAtPoint().y, 15.0f);
+    EXPECT_NEAR(screen->Camera().target.x, 64.0f, 0.01f);
     Traced(30, "Right");
     Traced(40, "Right Run");
     Traced(30, "");
@@ -118,6 +122,11 @@ TEST_F(LivePlayer, WalksAndRunsDownTheHallWithAFootstepEveryStep) {
 )");
     EXPECT_EQ(P().pathIndex, 0);
     EXPECT_EQ(P().Stamina(), PlayerObject::kFullStamina) << "running costs nothing while calm";
+    // Inside the bounds the view looks at the player, the eye 66 in front and 6 above.
+    EXPECT_EQ(P().LookAtPoint().x, P().Position().x);
+    EXPECT_EQ(P().EyePoint().z, P().LookAtPoint().z - 66.0f);
+    EXPECT_EQ(P().EyePoint().y, P().LookAtPoint().y + 6.0f);
+    EXPECT_NEAR(screen->Camera().target.x, P().LookAtPoint().x, 1.0f);
 }
 
 // While hunted (the alert the enemies' hooks set) every running update costs 10 stamina: a
@@ -386,6 +395,8 @@ TEST_F(LivePlayer, PicksUpTheVialAndThrowsItDownTheHall) {
     Traced(40, "Left");
     Traced(20, "");
     ASSERT_EQ(InReach(), "vial");
+    EXPECT_TRUE(P().HudPlan().icon);
+    EXPECT_EQ(P().HudPlan().iconCell, 2) << "the take icon";
     Traced(1, "Examine");
     Traced(20, "");
     ASSERT_EQ(Menu().SlotItem(0), 0);
