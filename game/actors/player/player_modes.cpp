@@ -249,7 +249,10 @@ void PlayerObject::StepClimb() {
                 break;
             if (turning_) {
                 position_ = Sub(position_, Scale(facingVector_, 2.5f));
-                position_.y -= 15.0f;
+                // Below a low ledge the hang is less than 15 above the floor: letting go
+                // ends on that floor, not under it.
+                const float floor = GroundBelow(position_);
+                position_.y = std::max(position_.y - 15.0f, floor);
                 velocity_.x = velocity_.z = 0.0f;
                 PlayAnimeIndex(16);
                 mode_ = kModeFall;

@@ -542,6 +542,20 @@ void PlayerObject::LookUpCell() {
     pathGeneration = collision->Generation();
 }
 
+float PlayerObject::GroundBelow(const Vector3& point) const {
+    const CollisionManager* collision = Collision();
+    const CollisionRecord* record =
+        collision ? collision->Record(collision->FindPath(point)) : nullptr;
+    if (!record)
+        return kLowestFloat;
+    const Vector3 e = Sub(record->b, record->a);
+    const float lengthSq = e.x * e.x + e.z * e.z;
+    const float along =
+        lengthSq > 0.0f ? ((point.x - record->a.x) * e.x + (point.z - record->a.z) * e.z) / lengthSq
+                        : 0.0f;
+    return record->a.y + std::clamp(along, 0.0f, 1.0f) * e.y;
+}
+
 void PlayerObject::MoveWithCollision() {
     ceiling_ = kHighestFloat;
     // The ledge record describes the last move only, so a ledge seen before a script walk,

@@ -397,6 +397,8 @@ private:
     const CollisionManager* Collision() const;
     const CollisionRecord* LastValidRecord() const;
     void LookUpCell();
+    // The ground height of the path found under the point; the lowest float without one.
+    float GroundBelow(const Vector3& point) const;
     void PlayAt(int32_t se, const Vector3& position);
     void PlayAtPlayer(int32_t se) { PlayAt(se, position_); }
     void PlayFlat(int32_t se);

@@ -139,6 +139,9 @@ protected:
         timeline.Next();
         g_keyboardState = timeline.keys;
         g_padState = timeline.pad;
+        // As the game's update: the output takes a frame of sound, so effects that have
+        // played out free their voices (otherwise the channel fills after 32 and stays full).
+        CSoundDevice::CreateIfMissing();
         UpdateSoundChannelGroups();
         Frame();
         ++frame;
