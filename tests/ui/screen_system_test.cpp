@@ -212,6 +212,29 @@ TEST_F(ScreenSystemTest, AFinishNodeThrownAwayByAFailedPassReleasesTheScreen) {
     EXPECT_EQ(Frame(), (Log{"A.delete"}));
 }
 
+// At shutdown every screen goes while what it holds can still be given back: the active ones
+// unloaded top first, then those never activated and those waiting on a finish node deleted.
+TEST_F(ScreenSystemTest, DisposingAllUnloadsTheActiveTopFirstAndDeletesEveryScreen) {
+    TlLoaderQueue queue;
+    LoggingScreen* waiting = Push("W");
+    waiting->onLoad = [&] { queue.Append(new ScreenLoadFinishLoader(waiting)); };
+    Frame();
+    waiting->Close(0);
+    Push("A");
+    Frame();
+    ASSERT_EQ(system.GetDeferredCount(), 1);
+    Push("B");
+    Frame();
+    Push("C");
+    // As shutdown does: the queue goes first, so no node is left pointing at a screen.
+    queue.Clear();
+    log.clear();
+    system.DisposeAllScreens();
+    EXPECT_EQ(log, (Log{"B.Unload", "B.delete", "A.Unload", "A.delete", "C.delete", "W.delete"}));
+    EXPECT_EQ(system.GetTop(), nullptr);
+    EXPECT_EQ(system.GetDeferredCount(), 0);
+}
+
 TEST_F(ScreenSystemTest, ABatchQueuedInOnLoadedIsNeverLost) {
     TlLoaderQueue queue;
     LoggingScreen* a = Push("A");
