@@ -111,8 +111,9 @@ TEST(GameSystemSteps, EveryListHoldsItsStepsInOrder) {
           "FinalizeMemoryPoolsStep", "FreeTrigTablesStep"}},
         {"end of the game",
          FinishGameSteps(),
-         {"ReleaseCommonUiStep", "ReleaseAreaMapsStep", "ClearTextDrawerStep",
-          "ReleaseScreenPlaneStep", "FreeTextTableStep"}},
+         {"DisposeScreensStep", "ReleaseSpriteProjectsStep", "ReleaseCommonUiStep",
+          "ReleaseAreaMapsStep", "ClearTextDrawerStep", "ReleaseScreenPlaneStep",
+          "FreeTextTableStep"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Names(c.steps), c.expected) << c.list;
@@ -288,10 +289,8 @@ TEST_F(GameRunTest, StartUpFailsWhenTheTaskWorkerCannotStart) {
     }
     FinalizeGameSystem();
     EXPECT_EQ(g_Achievements, nullptr);
-    // The boot screen is still pending: no frame ran. A program starts the game once, and the
-    // second start below would drop it from the screen system's lists.
-    ASSERT_NE(GetScreenSystem().GetPendingHead(), nullptr);
-    delete GetScreenSystem().GetPendingHead();
+    // The shutdown deleted the boot screen, still pending since no frame ran.
+    EXPECT_EQ(GetScreenSystem().GetPendingHead(), nullptr);
     // The program's own list still starts the worker.
     EXPECT_TRUE(InitializeGameSystem(0, 960.0f, 544.0f));
     EXPECT_NE(CAsynTask::Get(), nullptr);
