@@ -139,6 +139,9 @@ protected:
         timeline.Next();
         g_keyboardState = timeline.keys;
         g_padState = timeline.pad;
+        // As the game's frame: the output plays (or, without a device, discards) one frame
+        // of sound first, so finished voices are freed for new effects.
+        CSoundDevice::CreateIfMissing();
         UpdateSoundChannelGroups();
         Frame();
         ++frame;
