@@ -67,10 +67,10 @@ protected:
         EXPECT_TRUE(Menu().GetItem(item, false));
         Tick("Use");
         EXPECT_EQ(P().GetMode(), PlayerObject::kModeThrow);
-        const int inHand = HoldUntil(
-            "", [&] { return P().HeldThrownItem() != nullptr; }, 60);
-        const int thrown = HoldUntil(
-            "", [&] { return P().HeldThrownItem() == nullptr; }, 60);
+        const auto held = [&] { return P().HeldThrownItem() != nullptr; };
+        const auto released = [&] { return P().HeldThrownItem() == nullptr; };
+        const int inHand = HoldUntil("", held, 60);
+        const int thrown = HoldUntil("", released, 60);
         return inHand > 0 && thrown > 0 ? 1 + inHand + thrown : -1;
     }
     // The fragments of a shattered item: alive, short-lived and small.
@@ -327,13 +327,12 @@ TEST_F(LiveEnemies, TheHoodComesOutOfTheMistAndAPlayerWhoDoesNotStruggleDies) {
     ReadMessages();
     EXPECT_EQ(Enemy<EnemyHoodObject>("hood"), nullptr) << "not before the trigger";
     // Halfway across the garden the hood appears; the event holds the player meanwhile.
-    ASSERT_GT(HoldUntil(
-                  "Right", [&] { return P().GetControlLock(); }, 900),
-              0);
+    const auto held = [&] { return P().GetControlLock(); };
+    ASSERT_GT(HoldUntil("Right", held, 900), 0);
     EnemyHoodObject* hood = Enemy<EnemyHoodObject>("hood");
     ASSERT_NE(hood, nullptr);
     EXPECT_FLOAT_EQ(hood->Position().x, -60.0f);
-    EXPECT_EQ(SoundFrames(92, frame - 1).size(), 1u) << "its laugh";
+    EXPECT_EQ(SoundFrames(92), std::vector<int32_t>{frame}) << "its laugh";
     ReadMessages();
     EXPECT_EQ(hood->State(), EnemyHoodObject::kHunt);
     EXPECT_TRUE(screen->Alert());
@@ -350,6 +349,7 @@ TEST_F(LiveEnemies, TheHoodComesOutOfTheMistAndAPlayerWhoDoesNotStruggleDies) {
         if (attack < 0 && hood->State() == EnemyHoodObject::kAttack) {
             attack = frame;
             EXPECT_LT(std::fabs(Dx(*hood)), 5.0f);
+            EXPECT_GE(std::fabs(Dx(*hood)), 4.0f) << "not before it came within 5";
         }
         if (grasp < 0 && hood->State() == EnemyHoodObject::kGrasp) {
             grasp = frame;
@@ -358,7 +358,8 @@ TEST_F(LiveEnemies, TheHoodComesOutOfTheMistAndAPlayerWhoDoesNotStruggleDies) {
             lost = frame;
         }
     }
-    ASSERT_GE(grasp, 0);
+    ASSERT_GE(attack, 0);
+    ASSERT_GT(grasp, attack);
     EXPECT_EQ(lost - grasp, 60) << "the grasp's 60 frames";
     // Guard, the grasp (100), lost (another 100 as it goes down), down, dying, dead.
     EXPECT_EQ(trace, "0:1000 11:1000 12:900 13:900 13:800 14:800 19:800 20:800");
