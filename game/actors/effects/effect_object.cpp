@@ -19,8 +19,22 @@ constexpr float kPictureScale = 0.078125f;
 // Slower than this a bouncing item counts as lying still.
 constexpr float kRestingSpeed = 0.1f;
 
+// This far below the lowest path a thrown item has fallen out of the room.
+constexpr float kFallenOutDepth = 200.0f;
+
 float Length(const Vector3& v) {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
+// True once the point lies far below every path of the field (false without paths).
+bool FallenOut(const CollisionManager& collision, const Vector3& at) {
+    const std::vector<CollisionRecord>& records = collision.Records();
+    if (records.empty())
+        return false;
+    float lowest = kHighestFloat;
+    for (const CollisionRecord& r : records)
+        lowest = std::min({lowest, r.a.y, r.b.y});
+    return at.y < lowest - kFallenOutDepth;
 }
 
 }  // namespace
@@ -66,6 +80,10 @@ void EffectObject::Update(DrawList& drawList, CameraManager& camera) {
         // Free: off every path the effect flies on.
         field->Collision().Move(position, velocity, pathIndex, *this, true);
         HitEnemies();
+        // Off the end of a path nothing stops the fall, and an item that never ages would
+        // hold its pool entry for good.
+        if (itemNumber == kItemBounces && FallenOut(field->Collision(), position))
+            life = 0;
     } else {
         position.x += velocity.x;
         position.y += velocity.y;

@@ -33,8 +33,6 @@ enum : int32_t {
     kIdle = 0,
     kWalk = 1,
     kWalk2 = 2,
-    kWalkOut = 4,
-    kWalkOut2 = 5,
     kRun = 6,
     kRunIn = 7,
     kFront = 9,
@@ -48,7 +46,6 @@ enum : int32_t {
     kEat = 33,
     kEatIn = 34,
     kTurn = 36,
-    kPullOut = 39,
     kDamageLoop = 41,
 };
 }  // namespace anim
@@ -57,35 +54,34 @@ enum : int32_t {
 constexpr int32_t kPlayerHeldByDog = 119;
 constexpr int32_t kPlayerPounced = 120;
 constexpr int32_t kPlayerKnockedDown = 118;
-constexpr int32_t kPlayerHauled = 114;
 
 constexpr int32_t kPounceSound = 28;
 constexpr int32_t kBiteSound = 15;
 
-float Toward(float from, float to, float speed) {
-    return to > from ? speed : -speed;
-}
+constexpr int32_t kPullOutIndex = 39;
+
+constexpr HunterKind kDogHunter = {
+    EnemyDogObject::kPull,
+    EnemyDogObject::kReturn,
+    kPullOutIndex,
+    anim::kTurn,
+    EnemyDogObject::kRunSpeed,
+    true,
+    EnemyDogObject::kFootstepSound,
+};
 
 }  // namespace
 
-EnemyDogObject::EnemyDogObject() : IndexedEnemyObject(kAnimations) {}
+EnemyDogObject::EnemyDogObject() : EnemyHunterObject(kAnimations, kDogHunter) {}
 
 const EnemyAnimation* EnemyDogObject::Animations() {
     return kAnimations;
 }
 
 void EnemyDogObject::Setup(EnemyObjectManager& manager) {
-    EnemyObject::Setup(manager);
-    state_ = kInactive;
-    knockback_ = timer_ = returnCounter_ = 0;
-    heldOff_ = false;
-    returnPoint_ = {0, 0, 0};
     item_ = nullptr;
-    animationIndex_ = 0;
-    pendingIndex_ = -1;
     pounceSpeed_ = 0.0f;
-    AttachSprite(kProject);
-    PlayAnime("0000_idle", 1);
+    SetupHunter(manager, kProject);
 }
 
 EffectObject* EnemyDogObject::LiveItem() {
@@ -106,44 +102,9 @@ bool EnemyDogObject::CanBeDamaged(const EffectObject& effect) const {
 }
 
 void EnemyDogObject::SetState(int32_t state) {
-    const int32_t previous = state_;
-    state_ = state;
-    EnemyTarget* player = Player();
-    switch (state) {
-        case kHunt:
-            if (previous == kInactive) {
-                home_ = position_;
-                if (player && player->Mode() == EnemyTarget::kModeWait)
-                    heldOff_ = true;
-            }
-            break;
-        case kPull:
-            PlayAnime("3010_pull_in", 1);
-            if (player) {
-                player->SetGrabber(this);
-                player->SetMode(EnemyTarget::kModeHauled);
-            }
-            break;
-        case kReturn:
-            PlayAnime("0000_idle", 1);
-            returnPoint_ = position_;
-            returnCounter_ = 2;
-            break;
-        case kItem:
-            CallScript(hookNames_[1]);
-            break;
-        default:
-            break;
-    }
-}
-
-void EnemyDogObject::Damage() {
-    knockback_ = 20;
-    timer_ = 60;
-    if (state_ == kWait)
-        RunHook3();
-    SetState(kHunt);
-    PlayAnime("3210_damage_in", 1);
+    EnemyHunterObject::SetState(state);
+    if (state == kItem)
+        CallScript(hookNames_[1]);
 }
 
 void EnemyDogObject::Chase(float x, Vector3& step) {
@@ -184,12 +145,10 @@ void EnemyDogObject::Chase(float x, Vector3& step) {
     }
 }
 
-void EnemyDogObject::Hunt(float dx, float dy, CameraManager& camera, Vector3& step) {
-    if (knockback_ > 0) {
-        --knockback_;
-        step.x += facing_ ? 0.2f : -0.2f;
+void EnemyDogObject::Hunt(EnemyTarget& player, float dx, float dy, CameraManager& camera,
+                          Vector3& step) {
+    if (KnockedBack(step))
         return;
-    }
     if (timer_ >= 1) {
         if (--timer_ == 0 && animationIndex_ == anim::kDamageLoop)
             PlayAnime("3220_damage_out", 1);
@@ -199,14 +158,11 @@ void EnemyDogObject::Hunt(float dx, float dy, CameraManager& camera, Vector3& st
         SetState(kItem);
         return;
     }
-    EnemyTarget& player = *Player();
     const int32_t mode = player.Mode();
     if (std::fabs(dx) < kReach) {
-        if (std::fabs(dy) >= kHeightReach) {
-            SetState(kReturn);
-        } else if (mode == EnemyTarget::kModeWait) {
-            SetState(heldOff_ ? kReturn : kPull);
-        } else if (player.ControlLock() || mode != EnemyTarget::kModeFree) {
+        if (MeetsWaitingOrUnreachable(mode, dy))
+            return;
+        if (player.ControlLock() || mode != EnemyTarget::kModeFree) {
             if (animationIndex_ != anim::kRoarIn && animationIndex_ != anim::kRoar) {
                 camera.PlaySound3D(kRoarSound, position_);
                 PlayAnime("2000_roar_in", 1);
@@ -225,12 +181,10 @@ void EnemyDogObject::Hunt(float dx, float dy, CameraManager& camera, Vector3& st
         return;
     }
     Chase(player.Position().x, step);
-    if (!heldOff_ && mode == EnemyTarget::kModeWait && std::fabs(dx) >= 50.0f)
-        heldOff_ = true;
+    NoteHoldOff(mode, dx);
 }
 
-void EnemyDogObject::Attack(float dx, CameraManager& camera, Vector3& step) {
-    EnemyTarget& player = *Player();
+void EnemyDogObject::Attack(EnemyTarget& player, float dx, CameraManager& camera, Vector3& step) {
     switch (animationIndex_) {
         case anim::kRoarIn:
             pendingIndex_ = anim::kAttack;
@@ -268,42 +222,6 @@ void EnemyDogObject::Attack(float dx, CameraManager& camera, Vector3& step) {
             break;
         default:
             break;
-    }
-}
-
-void EnemyDogObject::Return(float dy, Vector3& step) {
-    EnemyTarget& player = *Player();
-    if (player.Mode() != EnemyTarget::kModeWait && std::fabs(dy) < kHeightReach) {
-        state_ = kHunt;
-        heldOff_ = false;
-        return;
-    }
-    const float rx = returnPoint_.x;
-    // A collision move turned along a slanted path never lands on x exactly.
-    if (std::fabs(position_.x - rx) <= kArrivalTolerance) {
-        if (returnCounter_ == 0) {
-            RunHook1();
-            return;
-        }
-        if (pendingIndex_ == anim::kWalk)
-            pendingIndex_ = anim::kWalkOut;
-        else if (pendingIndex_ == anim::kWalk2)
-            pendingIndex_ = anim::kWalkOut2;
-        if (animationIndex_ == anim::kIdle) {
-            if (--returnCounter_ == 0)
-                returnPoint_ = home_;
-            else
-                PlayAnime("3030_lost", 1);
-        }
-        return;
-    }
-    if (IsFacing(rx) || animationIndex_ == anim::kTurn) {
-        if (animationIndex_ == anim::kIdle)
-            PlayAnime("0110_walk_in", 1);
-        else
-            step.x += std::clamp(rx - position_.x, -kRunSpeed, kRunSpeed);
-    } else {
-        PlayAnime("0900_turn", 1);
     }
 }
 
@@ -347,69 +265,50 @@ void EnemyDogObject::Sounds(CameraManager& camera) {
         camera.PlaySound3D(kPawSound, position_);
 }
 
-void EnemyDogObject::Update(DrawList& drawList, CameraManager& camera) {
-    EnemyObject::Update(drawList, camera);
-    AnimationAssistant::Update(position_, &camera, kFootstepSound);
-    PlayPendingAtEnd();
-    LiveItem();
-    EnemyTarget* player = Player();
-    if (!IsMoving() && state_ != kInactive && player) {
-        const Vector3 p = player->Position();
-        const float dx = p.x - position_.x;
-        const float dy = p.y - position_.y;
-        Vector3 step{0, 0, 0};
-        bool moves = false;
-        switch (state_) {
-            case kHunt:
-                step.y = -0.5f;
-                Hunt(dx, dy, camera, step);
-                moves = true;
-                break;
-            case kWait:
-                if (LiveItem()) {
-                    SetState(kItem);
-                } else if (std::fabs(dx) <= kWakeRange) {
-                    RunHook3();
-                    SetState(kHunt);
-                }
-                break;
-            case kAttack:
-                Attack(dx, camera, step);
-                moves = step.x != 0.0f || step.z != 0.0f;
-                break;
-            case kThrownOff:
-                if (player->Mode() != EnemyTarget::kModeStruggle) {
-                    knockback_ = 20;
-                    timer_ = 120;
-                    const float turn = 0.05f * 3.14159265f * (facing_ ? -0.5f : 0.5f);
-                    StartRotate({0.0f, 0.0f, turn * 20.0f}, 20);
-                    state_ = kHunt;
-                }
-                break;
-            case kPull:
-                if (animationIndex_ == anim::kPullOut && Frame() == 0)
-                    player->PlayAnimeIndex(kPlayerHauled);
-                else if (animationIndex_ == anim::kIdle)
-                    SetState(kHunt);
-                break;
-            case kReturn:
-                Return(dy, step);
-                moves = step.x != 0.0f;
-                break;
-            case kItem:
-                step.y = -0.5f;
-                GoForItem(step);
-                moves = true;
-                break;
-            default:
-                break;
-        }
-        if (moves)
-            MoveWithCollision(step);
+bool EnemyDogObject::StepState(EnemyTarget& player, float dx, float dy, CameraManager& camera,
+                               Vector3& step) {
+    switch (state_) {
+        case kHunt:
+            step.y = -0.5f;
+            Hunt(player, dx, dy, camera, step);
+            return true;
+        case kWait:
+            if (LiveItem())
+                SetState(kItem);
+            else
+                Wait(dx);
+            return false;
+        case kAttack:
+            Attack(player, dx, camera, step);
+            return step.x != 0.0f || step.z != 0.0f;
+        case kThrownOff:
+            if (player.Mode() != EnemyTarget::kModeStruggle) {
+                knockback_ = kKnockbackUpdates;
+                timer_ = 120;
+                const float turn = 0.05f * 3.14159265f * (facing_ ? -0.5f : 0.5f);
+                StartRotate({0.0f, 0.0f, turn * 20.0f}, 20);
+                state_ = kHunt;
+            }
+            return false;
+        case kPull:
+            Pull(player);
+            return false;
+        case kReturn:
+            Return(player, dy, step);
+            return step.x != 0.0f;
+        case kItem:
+            step.y = -0.5f;
+            GoForItem(step);
+            return true;
+        default:
+            return false;
     }
-    Sounds(camera);
-    AdvanceSprite();
-    drawList.Add(&node_);
+}
+
+void EnemyDogObject::Update(DrawList& drawList, CameraManager& camera) {
+    // A gone item is forgotten every update, whether or not the dog acts on it.
+    LiveItem();
+    EnemyHunterObject::Update(drawList, camera);
 }
 
 void EnemyDogObject::DrawBody(RenderContext& context, CameraManager& camera) {

@@ -8,15 +8,12 @@
 // A remembered item is forgotten once it is gone or its pool entry has become something
 // else, so a reused effect never lures the dog.
 
-#include "game/actors/enemies/enemy.h"
+#include "game/actors/enemies/hunter.h"
 
-class EnemyDogObject : public IndexedEnemyObject {
+class EnemyDogObject : public EnemyHunterObject {
 public:
-    enum State : int32_t {
-        kInactive = 0,
-        kHunt = 1,
-        kWait = 2,
-        kAttack = 3,
+    // Past the hunter's own states.
+    enum : int32_t {
         kThrownOff = 4,
         kPull = 5,
         kReturn = 6,
@@ -24,11 +21,7 @@ public:
     };
     static constexpr int32_t kAnimationCount = 44;
     static constexpr float kReach = 12.0f;
-    static constexpr float kHeightReach = 40.0f;
-    static constexpr float kWakeRange = 35.0f;
     static constexpr float kRunSpeed = 0.7f;
-    // How near in x counts as standing at the return point.
-    static constexpr float kArrivalTolerance = 0.1f;
     static constexpr int32_t kPounceDamage = 50;
     static constexpr int32_t kFootstepSound = 90;
     static constexpr int32_t kPawSound = 106;
@@ -39,41 +32,31 @@ public:
 
     void Setup(EnemyObjectManager& manager) override;
     void Update(DrawList& drawList, CameraManager& camera) override;
-    void Damage() override;
     bool CanBeDamaged(const EffectObject& effect) const override;
     void SetState(int32_t state) override;
     void NoticeItem(EffectObject* item) override;
     void DrawBody(RenderContext& context, CameraManager& camera) override;
     float GetHeight() const override { return 30.0f; }
 
-    int32_t State() const { return state_; }
-    int32_t Knockback() const { return knockback_; }
-    int32_t Timer() const { return timer_; }
-    bool IsHeldOff() const { return heldOff_; }
-    const Vector3& ReturnPoint() const { return returnPoint_; }
-    int32_t ReturnCounter() const { return returnCounter_; }
     EffectObject* Item() const { return item_; }
     float PounceSpeed() const { return pounceSpeed_; }
 
     static const EnemyAnimation* Animations();
 
+protected:
+    bool StepState(EnemyTarget& player, float dx, float dy, CameraManager& camera,
+                   Vector3& step) override;
+    void Sounds(CameraManager& camera) override;
+
 private:
     // The remembered item while it still lies there as a bouncing item.
     EffectObject* LiveItem();
-    void Hunt(float dx, float dy, CameraManager& camera, Vector3& step);
-    void Attack(float dx, CameraManager& camera, Vector3& step);
-    void Return(float dy, Vector3& step);
+    void Hunt(EnemyTarget& player, float dx, float dy, CameraManager& camera, Vector3& step);
+    void Attack(EnemyTarget& player, float dx, CameraManager& camera, Vector3& step);
     void GoForItem(Vector3& step);
     // The chase step of the hunt by animation index, towards x.
     void Chase(float x, Vector3& step);
-    void Sounds(CameraManager& camera);
 
-    int32_t state_ = kInactive;
-    int32_t knockback_ = 0;
-    int32_t timer_ = 0;
-    bool heldOff_ = false;
-    Vector3 returnPoint_{0, 0, 0};
-    int32_t returnCounter_ = 0;
     EffectObject* item_ = nullptr;
     float pounceSpeed_ = 0.0f;
 };

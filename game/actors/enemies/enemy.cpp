@@ -1,9 +1,9 @@
 #include "game/actors/enemies/enemy.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "game/actors/enemies/enemy_manager.h"
+#include "game/actors/ground_shadow.h"
 #include "game/actors/objects/script_hooks.h"
 #include "game/field/action_field.h"
 #include "game/field/camera.h"
@@ -11,8 +11,6 @@
 #include "render/shape.h"
 
 namespace {
-
-constexpr float kQuarterTurn = 1.5707964f;
 
 void CopyName(char* out, const char* in) {
     const size_t length = in ? strnlen(in, EnemyObject::kNameBytes - 1) : 0;
@@ -47,14 +45,9 @@ void EnemyObject::Setup(EnemyObjectManager& manager) {
     enabled_ = true;
     facing_ = false;
     shadowSize_ = kShadowSize;
-    moveTarget_ = moveStep_ = rotationStep_ = {0, 0, 0};
-    moveSpeed_ = 0.0f;
-    rotationSteps_ = 0;
-    for (int i = 0; i < 4; ++i) {
-        colour_[i] = 1.0f;
-        colourStep_[i] = 0.0f;
-    }
-    colourSteps_ = 0;
+    motion_.Reset();
+    for (float& c : colour_)
+        c = 1.0f;
     for (auto& hook : hookNames_)
         hook[0] = '\0';
 }
@@ -101,38 +94,15 @@ void EnemyObject::Warp(const Vector3& point) {
 }
 
 void EnemyObject::StartMove(float speed, const Vector3& target) {
-    moveTarget_ = target;
-    moveSpeed_ = speed;
-    const Vector3 d{target.x - position_.x, target.y - position_.y, target.z - position_.z};
-    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    if (length > 0.0f)
-        moveStep_ = {d.x / length * speed, d.y / length * speed, d.z / length * speed};
-    else
-        moveStep_ = {0, 0, 0};
+    motion_.StartMove(position_, speed, target);
 }
 
 void EnemyObject::StartRotate(const Vector3& delta, int32_t steps) {
-    if (steps == 0) {
-        rotation_.x += delta.x;
-        rotation_.y += delta.y;
-        rotation_.z += delta.z;
-        return;
-    }
-    rotationSteps_ = steps;
-    const float n = float(steps);
-    rotationStep_ = {delta.x / n, delta.y / n, delta.z / n};
+    motion_.StartRotate(rotation_, delta, steps);
 }
 
 void EnemyObject::StartColor(const float colour[4], int32_t steps) {
-    if (steps == 0) {
-        for (int i = 0; i < 4; ++i)
-            colour_[i] = colour[i];
-        colourSteps_ = 0;
-        return;
-    }
-    colourSteps_ = steps;
-    for (int i = 0; i < 4; ++i)
-        colourStep_[i] = (colour[i] - colour_[i]) / float(steps);
+    motion_.StartColour(colour_, colour, steps);
 }
 
 void EnemyObject::SetPosition(const Vector3& point, int32_t cell, bool grounded) {
@@ -155,31 +125,7 @@ void EnemyObject::SetDir(bool facing) {
 
 void EnemyObject::Update(DrawList& drawList, CameraManager& camera) {
     (void)drawList;
-    if (moveSpeed_ > 0.0f) {
-        const float dx = moveTarget_.x - position_.x;
-        const float dy = moveTarget_.y - position_.y;
-        const float dz = moveTarget_.z - position_.z;
-        if (std::sqrt(dx * dx + dy * dy + dz * dz) > moveSpeed_) {
-            position_.x += moveStep_.x;
-            position_.y += moveStep_.y;
-            position_.z += moveStep_.z;
-        } else {
-            position_ = moveTarget_;
-            moveTarget_ = moveStep_ = {0, 0, 0};
-            moveSpeed_ = 0.0f;
-        }
-    }
-    if (rotationSteps_ > 0) {
-        rotation_.x += rotationStep_.x;
-        rotation_.y += rotationStep_.y;
-        rotation_.z += rotationStep_.z;
-        --rotationSteps_;
-    }
-    if (colourSteps_ > 0) {
-        for (int i = 0; i < 4; ++i)
-            colour_[i] += colourStep_[i];
-        --colourSteps_;
-    }
+    motion_.Step(position_, rotation_, colour_);
     pathDirection_ = camera.PathDirection();
     if (field_) {
         const std::array<float, 4> light = field_->LightAt(GetFocusPoint());
@@ -252,18 +198,8 @@ void EnemyObject::DrawBody(RenderContext& context, CameraManager& camera) {
 }
 
 void EnemyObject::DrawShadow(RenderContext& context, TextureImage* shadowTexture) {
-    if (!(shadowSize_ > 0.0f) || !quad_)
-        return;
-    context.BindTexture(shadowTexture);
-    context.PushMatrix();
-    context.Translate({position_.x, position_.y + 0.5f, position_.z});
-    Matrix44 flat;
-    flat.SetRotation(kQuarterTurn, 0.0f, 0.0f);
-    context.model.Multiply(flat);
-    context.Scale({shadowSize_, shadowSize_, 1.0f});
-    context.UploadModelMatrix();
-    quad_->Draw();
-    context.PopMatrix();
+    if (quad_)
+        DrawGroundShadow(context, shadowTexture, *quad_, position_, shadowSize_);
 }
 
 void IndexedEnemyObject::PlayAnime(const char* name, int32_t loop) {

@@ -16,6 +16,7 @@
 #include "game/actors/action_object.h"
 #include "game/actors/animation_assistant.h"
 #include "game/actors/objects/actor_sprite.h"
+#include "game/actors/script_motion.h"
 #include "game/field/collision.h"
 #include "game/field/draw_list.h"
 
@@ -84,7 +85,7 @@ public:
     const Vector3* GetPosition() const override { return &position_; }
 
     // AnimationAssistant.
-    bool IsStopped() const override { return moveSpeed_ == 0.0f; }
+    bool IsStopped() const override { return motion_.MoveSpeed() == 0.0f; }
     bool GetDir() const override { return facing_; }
     void SetDir(bool facing) override;
 
@@ -112,7 +113,7 @@ public:
     void SetShadowSize(float size) { shadowSize_ = size; }
     const Vector3& Home() const { return home_; }
     void SetHome(const Vector3& home) { home_ = home; }
-    bool IsMoving() const { return moveSpeed_ > 0.0f; }
+    bool IsMoving() const { return motion_.IsMoving(); }
     ActorSprite* Sprite() const { return sprite_.get(); }
     EnemyObjectManager* Owner() const { return manager_; }
     // The draw-list key: z minus the draw priority.
@@ -170,14 +171,8 @@ protected:
     char name_[kNameBytes] = {};
     int32_t type_ = 0;
     char hookNames_[kHookCount][kNameBytes] = {};
-    Vector3 moveTarget_{0, 0, 0};
-    Vector3 moveStep_{0, 0, 0};
-    float moveSpeed_ = 0.0f;
-    Vector3 rotationStep_{0, 0, 0};
-    int32_t rotationSteps_ = 0;
     float colour_[4] = {1, 1, 1, 1};
-    float colourStep_[4] = {0, 0, 0, 0};
-    int32_t colourSteps_ = 0;
+    ScriptMotion motion_;
     Vector3 home_{0, 0, 0};
     TlShape* quad_ = nullptr;
     std::unique_ptr<ActorSprite> sprite_;

@@ -1,32 +1,21 @@
 #include "game/actors/enemies/seizer.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "game/actors/enemies/enemy_target.h"
 #include "game/field/camera.h"
 
-namespace {
-
-constexpr int32_t kPlayerHauled = 114;
-
-float Toward(float from, float to, float speed) {
-    return to > from ? speed : -speed;
-}
-
-}  // namespace
+EnemySeizerObject::EnemySeizerObject(const SeizerKind& kind)
+    : EnemyHunterObject(kind.animations,
+                        {kPull, kReturn, kind.pullOutIndex, kind.turnIndex, kind.returnStep,
+                         kind.backInReachClearsHeldOff, kind.footstepSound}),
+      kind_(kind) {}
 
 void EnemySeizerObject::Setup(EnemyObjectManager& manager) {
-    EnemyObject::Setup(manager);
-    state_ = kInactive;
-    knockback_ = timer_ = graspTimer_ = returnCounter_ = 0;
-    heldOff_ = finishPending_ = false;
-    returnPoint_ = {0, 0, 0};
-    animationIndex_ = 0;
-    pendingIndex_ = -1;
+    graspTimer_ = 0;
+    finishPending_ = false;
+    SetupHunter(manager, kind_.project);
     shadowSize_ = kind_.shadowSize;
-    AttachSprite(kind_.project);
-    PlayIndex(0, 1);
 }
 
 bool EnemySeizerObject::CanBeDamaged(const EffectObject& effect) const {
@@ -35,49 +24,15 @@ bool EnemySeizerObject::CanBeDamaged(const EffectObject& effect) const {
 }
 
 void EnemySeizerObject::SetState(int32_t state) {
-    const int32_t previous = state_;
-    state_ = state;
+    EnemyHunterObject::SetState(state);
     EnemyTarget* player = Player();
-    switch (state) {
-        case kHunt:
-            if (previous == kInactive) {
-                home_ = position_;
-                if (player && player->Mode() == EnemyTarget::kModeWait)
-                    heldOff_ = true;
-            }
-            break;
-        case kAttack:
-            PlayAnime("2000_attack_in", 1);
-            if (player)
-                player->SetGrabber(this);
-            break;
-        case kGrasp:
-            graspTimer_ = kGraspFrames;
-            break;
-        case kPull:
-            PlayAnime("3010_pull_in", 1);
-            if (player) {
-                player->SetGrabber(this);
-                player->SetMode(EnemyTarget::kModeHauled);
-            }
-            break;
-        case kReturn:
-            PlayAnime("0000_idle", 1);
-            returnPoint_ = position_;
-            returnCounter_ = 2;
-            break;
-        default:
-            break;
+    if (state == kAttack) {
+        PlayAnime("2000_attack_in", 1);
+        if (player)
+            player->SetGrabber(this);
+    } else if (state == kGrasp) {
+        graspTimer_ = kGraspFrames;
     }
-}
-
-void EnemySeizerObject::Damage() {
-    knockback_ = 20;
-    timer_ = 60;
-    if (state_ == kWait)
-        RunHook3();
-    SetState(kHunt);
-    PlayAnime("3210_damage_in", 1);
 }
 
 void EnemySeizerObject::Chase(float x, Vector3& step) {
@@ -119,12 +74,10 @@ void EnemySeizerObject::Refuse(CameraManager& camera) {
     PlayIndex(kind_.refusalIndex, 1);
 }
 
-void EnemySeizerObject::Hunt(float dx, float dy, CameraManager& camera, Vector3& step) {
-    if (knockback_ > 0) {
-        --knockback_;
-        step.x += facing_ ? 0.2f : -0.2f;
+void EnemySeizerObject::Hunt(EnemyTarget& player, float dx, float dy, CameraManager& camera,
+                             Vector3& step) {
+    if (KnockedBack(step))
         return;
-    }
     if (timer_ >= 2) {
         --timer_;
         return;
@@ -140,20 +93,16 @@ void EnemySeizerObject::Hunt(float dx, float dy, CameraManager& camera, Vector3&
             timer_ = 0;
         return;
     }
-    EnemyTarget& player = *Player();
     const int32_t mode = player.Mode();
     if (std::fabs(dx) >= kind_.chaseDistance) {
         Chase(player.Position().x, step);
-        if (!heldOff_ && mode == EnemyTarget::kModeWait && std::fabs(dx) >= 50.0f)
-            heldOff_ = true;
+        NoteHoldOff(mode, dx);
         return;
     }
-    if (std::fabs(dy) >= kHeightReach) {
-        SetState(kReturn);
-    } else if (mode == EnemyTarget::kModeWait) {
-        SetState(heldOff_ ? kReturn : kPull);
-    } else if (!player.ControlLock() &&
-               (mode == EnemyTarget::kModeFree || mode == EnemyTarget::kModeThrow)) {
+    if (MeetsWaitingOrUnreachable(mode, dy))
+        return;
+    if (!player.ControlLock() &&
+        (mode == EnemyTarget::kModeFree || mode == EnemyTarget::kModeThrow)) {
         state_ = kAttack;
         PlayAnime("2000_attack_in", 1);
         player.SetGrabber(this);
@@ -163,9 +112,7 @@ void EnemySeizerObject::Hunt(float dx, float dy, CameraManager& camera, Vector3&
     }
 }
 
-void EnemySeizerObject::Attack(CameraManager& camera) {
-    (void)camera;
-    EnemyTarget& player = *Player();
+void EnemySeizerObject::Attack(EnemyTarget& player) {
     const Vector3 p = player.Position();
     Vector3 away{position_.x - p.x, 0.0f, position_.z - p.z};
     const float d = std::sqrt(away.x * away.x + away.z * away.z);
@@ -202,8 +149,7 @@ void EnemySeizerObject::Attack(CameraManager& camera) {
     }
 }
 
-void EnemySeizerObject::Grasp() {
-    EnemyTarget& player = *Player();
+void EnemySeizerObject::Grasp(EnemyTarget& player) {
     --graspTimer_;
     if (player.Mode() == EnemyTarget::kModeStruggle) {
         if (graspTimer_ < 1) {
@@ -217,14 +163,13 @@ void EnemySeizerObject::Grasp() {
         }
         return;
     }
-    knockback_ = 20;
+    knockback_ = kKnockbackUpdates;
     timer_ = 120;
     SetState(kHunt);
     PlayAnime("2050_grasp_lose_in", 1);
 }
 
-void EnemySeizerObject::Finish(float dx, Vector3& step) {
-    EnemyTarget& player = *Player();
+void EnemySeizerObject::Finish(EnemyTarget& player, float dx, Vector3& step) {
     if (finishPending_ && player.AnimationIndex() == kind_.landingIndex) {
         player.Damage(kFinishDamage);
         finishPending_ = false;
@@ -241,43 +186,6 @@ void EnemySeizerObject::Finish(float dx, Vector3& step) {
         }
     } else {
         step.x += Toward(position_.x, player.Position().x, kind_.approachSpeed);
-    }
-}
-
-void EnemySeizerObject::Return(float dy, Vector3& step) {
-    EnemyTarget& player = *Player();
-    if (player.Mode() != EnemyTarget::kModeWait && std::fabs(dy) < kHeightReach) {
-        SetState(kHunt);
-        if (kind_.backInReachClearsHeldOff)
-            heldOff_ = false;
-        return;
-    }
-    const float rx = returnPoint_.x;
-    // A collision move turned along a slanted path never lands on x exactly.
-    if (std::fabs(position_.x - rx) <= kArrivalTolerance) {
-        if (returnCounter_ == 0) {
-            RunHook1();
-            return;
-        }
-        if (pendingIndex_ == 1)
-            pendingIndex_ = 4;
-        else if (pendingIndex_ == 2)
-            pendingIndex_ = 5;
-        if (animationIndex_ == 0) {
-            if (--returnCounter_ == 0)
-                returnPoint_ = home_;
-            else
-                PlayAnime("3030_lost", 1);
-        }
-        return;
-    }
-    if (IsFacing(rx) || animationIndex_ == kind_.turnIndex) {
-        if (animationIndex_ == 0)
-            PlayAnime("0110_walk_in", 1);
-        else
-            step.x += std::clamp(rx - position_.x, -kind_.returnStep, kind_.returnStep);
-    } else {
-        PlayAnime("0900_turn", 1);
     }
 }
 
@@ -315,59 +223,34 @@ void EnemySeizerObject::Sounds(CameraManager& camera) {
     }
 }
 
-void EnemySeizerObject::Update(DrawList& drawList, CameraManager& camera) {
-    EnemyObject::Update(drawList, camera);
-    AnimationAssistant::Update(position_, &camera, kind_.footstepSound);
-    PlayPendingAtEnd();
-    EnemyTarget* player = Player();
-    if (!IsMoving() && state_ != kInactive && player) {
-        const Vector3 p = player->Position();
-        const float dx = p.x - position_.x;
-        const float dy = p.y - position_.y;
-        Vector3 step{0, 0, 0};
-        bool moves = false;
-        switch (state_) {
-            case kHunt:
-                step.y = -0.5f;
-                Hunt(dx, dy, camera, step);
-                moves = true;
-                break;
-            case kWait:
-                if (std::fabs(dx) <= kWakeRange) {
-                    RunHook3();
-                    SetState(kHunt);
-                }
-                break;
-            case kAttack:
-                Attack(camera);
-                break;
-            case kGrasp:
-                Grasp();
-                break;
-            case kFinish:
-                Finish(dx, step);
-                moves = step.x != 0.0f;
-                break;
-            case kPull:
-                if (animationIndex_ == kind_.pullOutIndex && Frame() == 0)
-                    player->PlayAnimeIndex(kPlayerHauled);
-                else if (animationIndex_ == 0)
-                    SetState(kHunt);
-                break;
-            case kReturn:
-                Return(dy, step);
-                moves = step.x != 0.0f;
-                break;
-            default:
-                break;
-        }
-        if (moves)
-            MoveWithCollision(step);
+bool EnemySeizerObject::StepState(EnemyTarget& player, float dx, float dy, CameraManager& camera,
+                                  Vector3& step) {
+    switch (state_) {
+        case kHunt:
+            step.y = -0.5f;
+            Hunt(player, dx, dy, camera, step);
+            return true;
+        case kWait:
+            Wait(dx);
+            return false;
+        case kAttack:
+            Attack(player);
+            return false;
+        case kGrasp:
+            Grasp(player);
+            return false;
+        case kFinish:
+            Finish(player, dx, step);
+            return step.x != 0.0f;
+        case kPull:
+            Pull(player);
+            return false;
+        case kReturn:
+            Return(player, dy, step);
+            return step.x != 0.0f;
+        default:
+            return false;
     }
-    Sounds(camera);
-    AdvanceSprite();
-    UpdateKind();
-    drawList.Add(&node_);
 }
 
 void EnemySeizerObject::DrawBody(RenderContext& context, CameraManager& camera) {

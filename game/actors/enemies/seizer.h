@@ -8,7 +8,7 @@
 
 #include <span>
 
-#include "game/actors/enemies/enemy.h"
+#include "game/actors/enemies/hunter.h"
 
 // When a sound of a seizer's animation plays, by the current frame f of n frames.
 enum class CueFrame : uint8_t {
@@ -74,13 +74,10 @@ struct SeizerKind {
     std::span<const SoundCue> sounds;
 };
 
-class EnemySeizerObject : public IndexedEnemyObject {
+class EnemySeizerObject : public EnemyHunterObject {
 public:
-    enum State : int32_t {
-        kInactive = 0,
-        kHunt = 1,
-        kWait = 2,
-        kAttack = 3,
+    // Past the hunter's own states.
+    enum : int32_t {
         kGrasp = 4,
         kFinish = 5,
         kPull = 6,
@@ -89,14 +86,9 @@ public:
     static constexpr int32_t kGraspFrames = 60;
     static constexpr int32_t kGraspDamage = 100;
     static constexpr int32_t kFinishDamage = 100;
-    static constexpr float kHeightReach = 40.0f;
-    static constexpr float kWakeRange = 35.0f;
     static constexpr float kFinishReach = 8.0f;
-    static constexpr float kArrivalTolerance = 0.1f;
 
     void Setup(EnemyObjectManager& manager) override;
-    void Update(DrawList& drawList, CameraManager& camera) override;
-    void Damage() override;
     bool CanBeDamaged(const EffectObject& effect) const override;
     void SetState(int32_t state) override;
     void DrawBody(RenderContext& context, CameraManager& camera) override;
@@ -104,38 +96,24 @@ public:
     float GetHeight() const override { return 30.0f; }
 
     const SeizerKind& Kind() const { return kind_; }
-    int32_t State() const { return state_; }
-    int32_t Knockback() const { return knockback_; }
-    int32_t Timer() const { return timer_; }
     int32_t GraspTimer() const { return graspTimer_; }
-    bool IsHeldOff() const { return heldOff_; }
     bool IsFinishPending() const { return finishPending_; }
-    const Vector3& ReturnPoint() const { return returnPoint_; }
-    int32_t ReturnCounter() const { return returnCounter_; }
 
 protected:
-    explicit EnemySeizerObject(const SeizerKind& kind)
-        : IndexedEnemyObject(kind.animations), kind_(kind) {}
-    // Before the state step: the kind's own per-update work (the giant's eye light).
-    virtual void UpdateKind() {}
+    explicit EnemySeizerObject(const SeizerKind& kind);
+    bool StepState(EnemyTarget& player, float dx, float dy, CameraManager& camera,
+                   Vector3& step) override;
+    void Sounds(CameraManager& camera) override;
 
 private:
-    void Hunt(float dx, float dy, CameraManager& camera, Vector3& step);
+    void Hunt(EnemyTarget& player, float dx, float dy, CameraManager& camera, Vector3& step);
     void Chase(float x, Vector3& step);
     void Refuse(CameraManager& camera);
-    void Attack(CameraManager& camera);
-    void Grasp();
-    void Finish(float dx, Vector3& step);
-    void Return(float dy, Vector3& step);
-    void Sounds(CameraManager& camera);
+    void Attack(EnemyTarget& player);
+    void Grasp(EnemyTarget& player);
+    void Finish(EnemyTarget& player, float dx, Vector3& step);
 
     const SeizerKind& kind_;
-    int32_t state_ = kInactive;
-    int32_t knockback_ = 0;
-    int32_t timer_ = 0;
     int32_t graspTimer_ = 0;
-    bool heldOff_ = false;
     bool finishPending_ = false;
-    Vector3 returnPoint_{0, 0, 0};
-    int32_t returnCounter_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/actors/ground_shadow.h"
 #include "game/actors/objects/script_hooks.h"
 #include "game/field/action_field.h"
 #include "game/field/camera.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr float kFrameSeconds = 1.0f / 30.0f;
 constexpr float kSymbolPhaseStep = 0.01f;
-constexpr float kQuarterTurn = 1.5707964f;
 
 // Copies a name of a 32-byte field; the copy always ends inside its field.
 void CopyName(char* out, const char* in) {
@@ -25,11 +25,6 @@ void CopyName(char* out, const char* in) {
     if (length > 0)
         std::memcpy(out, in, length);
     std::memset(out + length, 0, FieldObject::kNameBytes - length);
-}
-
-float Distance(const Vector3& a, const Vector3& b) {
-    const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
 void Rotate(RenderContext& context, const Vector3& rotation) {
@@ -78,10 +73,7 @@ void FieldObject::Read(const FieldObjectRecord& record, ActionField* owner) {
             itemSymbol_ = true;
     }
     ownFootstep_ = std::strcmp(modelName_, kOwnFootstepModel) == 0;
-    moveTarget_ = moveStep_ = rotationStep_ = {0, 0, 0};
-    moveSpeed_ = 0.0f;
-    rotationFrames_ = colourFrames_ = 0;
-    std::fill(colourStep_, colourStep_ + 4, 0.0f);
+    motion_.Reset();
 }
 
 void FieldObject::Release() {
@@ -93,37 +85,16 @@ void FieldObject::Release() {
 }
 
 void FieldObject::SetMoveTarget(float speed, const Vector3& target) {
-    moveTarget_ = target;
-    moveSpeed_ = speed;
-    Vector3 d{target.x - position_.x, target.y - position_.y, target.z - position_.z};
-    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    if (length > 0.0f)
-        moveStep_ = {d.x / length * speed, d.y / length * speed, d.z / length * speed};
-    else
-        moveStep_ = {0, 0, 0};
+    motion_.StartMove(position_, speed, target);
 }
 
 void FieldObject::AddRotation(const Vector3& delta, int32_t frames) {
-    if (frames > 0) {
-        const float n = float(frames);
-        rotationStep_ = {delta.x / n, delta.y / n, delta.z / n};
-        rotationFrames_ = frames;
-    } else {
-        rotation_.x += delta.x;
-        rotation_.y += delta.y;
-        rotation_.z += delta.z;
-    }
+    // A negative frame count turns a field object at once, where an enemy's stays unstepped.
+    motion_.StartRotate(rotation_, delta, std::max(frames, 0));
 }
 
 void FieldObject::SetColorTo(const float colour[4], int32_t frames) {
-    if (frames == 0) {
-        std::copy(colour, colour + 4, colour_);
-        colourFrames_ = 0;
-        return;
-    }
-    colourFrames_ = frames;
-    for (int i = 0; i < 4; ++i)
-        colourStep_[i] = (colour[i] - colour_[i]) / float(frames);
+    motion_.StartColour(colour_, colour, frames);
 }
 
 int32_t FieldObject::CallCheckHook(ScriptHooks& hooks) const {
@@ -163,28 +134,7 @@ void FieldObject::AttachItemSymbol(TlShape* plane, TextureImage* texture) {
 }
 
 void FieldObject::Update(DrawList& drawList, CameraManager& camera) {
-    if (moveSpeed_ > 0.0f) {
-        if (Distance(position_, moveTarget_) > moveSpeed_) {
-            position_.x += moveStep_.x;
-            position_.y += moveStep_.y;
-            position_.z += moveStep_.z;
-        } else {
-            position_ = moveTarget_;
-            moveTarget_ = moveStep_ = {0, 0, 0};
-            moveSpeed_ = 0.0f;
-        }
-    }
-    if (rotationFrames_ > 0) {
-        rotation_.x += rotationStep_.x;
-        rotation_.y += rotationStep_.y;
-        rotation_.z += rotationStep_.z;
-        --rotationFrames_;
-    }
-    if (colourFrames_ > 0) {
-        for (int i = 0; i < 4; ++i)
-            colour_[i] += colourStep_[i];
-        --colourFrames_;
-    }
+    motion_.Step(position_, rotation_, colour_);
     bool listed = false;
     if (active_) {
         if (owner_) {
@@ -283,18 +233,8 @@ void FieldObject::DrawSprite(RenderContext& context, CameraManager& camera) {
 }
 
 void FieldObject::DrawShadow(RenderContext& context, TextureImage* shadowTexture) {
-    if (!(shadowScale_ > 0.0f) || !plane_)
-        return;
-    context.BindTexture(shadowTexture);
-    context.PushMatrix();
-    context.Translate({position_.x, position_.y + 0.5f, position_.z});
-    Matrix44 flat;
-    flat.SetRotation(kQuarterTurn, 0.0f, 0.0f);
-    context.model.Multiply(flat);
-    context.Scale({shadowScale_, shadowScale_, 1.0f});
-    context.UploadModelMatrix();
-    plane_->Draw();
-    context.PopMatrix();
+    if (plane_)
+        DrawGroundShadow(context, shadowTexture, *plane_, position_, shadowScale_);
 }
 
 bool FieldObject::NameIs(const char* name) const {

@@ -18,6 +18,7 @@
 #include "game/actors/action_object.h"
 #include "game/actors/animation_assistant.h"
 #include "game/actors/objects/actor_sprite.h"
+#include "game/actors/script_motion.h"
 #include "game/field/draw_list.h"
 #include "game/field/field_file.h"
 
@@ -53,7 +54,7 @@ public:
     const Vector3* GetPosition() const override { return &position_; }
 
     // AnimationAssistant: the object stands while no move runs.
-    bool IsStopped() const override { return moveSpeed_ == 0.0f; }
+    bool IsStopped() const override { return motion_.MoveSpeed() == 0.0f; }
     bool GetDir() const override { return direction_; }
     void SetDir(bool facing) override { direction_ = facing; }
 
@@ -111,9 +112,9 @@ public:
     int32_t ArgumentCount() const { return argumentCount_; }
     const std::vector<std::array<char, kNameBytes>>& Arguments() const { return arguments_; }
     ActorSprite* Sprite() const { return sprite_.get(); }
-    bool IsMoving() const { return moveSpeed_ > 0.0f; }
-    int32_t RotationFramesLeft() const { return rotationFrames_; }
-    int32_t ColourFramesLeft() const { return colourFrames_; }
+    bool IsMoving() const { return motion_.IsMoving(); }
+    int32_t RotationFramesLeft() const { return motion_.RotationFramesLeft(); }
+    int32_t ColourFramesLeft() const { return motion_.ColourFramesLeft(); }
 
 private:
     class MainDrawNode : public DrawListNode {
@@ -143,13 +144,7 @@ private:
     char eventHook_[kNameBytes] = {};
     int32_t argumentCount_ = 0;
     std::vector<std::array<char, kNameBytes>> arguments_;
-    Vector3 moveTarget_{0, 0, 0};
-    Vector3 moveStep_{0, 0, 0};
-    float moveSpeed_ = 0.0f;
-    Vector3 rotationStep_{0, 0, 0};
-    int32_t rotationFrames_ = 0;
-    float colourStep_[4] = {0, 0, 0, 0};
-    int32_t colourFrames_ = 0;
+    ScriptMotion motion_;
     bool direction_ = false;
     bool ownFootstep_ = false;
     float shadowScale_ = 0.0f;

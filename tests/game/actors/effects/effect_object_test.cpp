@@ -209,6 +209,23 @@ TEST_F(EffectTest, ABouncingItemReboundsAtAFifthAndSoundsOnlyOnItsFirstLanding) 
     EXPECT_LT(std::fabs(item->velocity.x), 0.01f);
 }
 
+TEST_F(EffectTest, ABouncingItemThatFallsOffThePathsEndFreesItsPoolEntry) {
+    // The floor ends at x = 10: thrown past it, the item falls with nothing below.
+    CollisionRecord floor;
+    floor.a = {-1000, 0, 0};
+    floor.b = {10, 0, 0};
+    field.Collision().SetRecords({floor});
+    EffectObject* item = Throw(3, {0, 10, 0}, {1.5f, 0, 0});
+    int frames = 0;
+    for (; frames < 400 && item->IsEnable(); ++frames) {
+        Step();
+    }
+    EXPECT_FALSE(item->IsEnable()) << "still falling at y " << item->position.y;
+    EXPECT_LT(item->position.y, -200.0f);
+    EXPECT_GT(item->position.y, -200.0f - 10.0f) << "gone as soon as it was that far down";
+    EXPECT_EQ(effects.LiveCount(), 0);
+}
+
 TEST_F(EffectTest, ARestingBouncingItemIsOfferedToTheDog) {
     EnemyObject* dog = enemies.CreateEnemy(EnemyObject::kDog, "dog");
     ASSERT_NE(dog, nullptr);
