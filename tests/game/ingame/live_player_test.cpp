@@ -454,6 +454,33 @@ TEST_F(LivePlayer, PicksUpTheVialAndThrowsItDownTheHall) {
 )");
 }
 
+// Thrown at the hall's end the vial breaks on the end wall: the walk path runs up to the
+// wall, so the item is over the path, and meets the wall, until it gets there.
+TEST_F(LivePlayer, AVialThrownAtTheEndWallShattersOnIt) {
+    StartGame("field4b", "opening");
+    ReadMessages();
+    Hold(40, "Left");
+    Hold(20, "");
+    ASSERT_EQ(InReach(), "vial");
+    Hold(1, "Examine");
+    Hold(20, "");
+    ASSERT_EQ(Menu().SlotItem(0), 0);
+    EffectObject* held = nullptr;
+    Hold(1, "Use");
+    for (int i = 0; i < 60 && P().GetMode() == PlayerObject::kModeThrow; ++i) {
+        Hold(1, "");
+        if (P().HeldThrownItem() != nullptr) {
+            held = P().HeldThrownItem();
+        }
+    }
+    ASSERT_NE(held, nullptr);
+    ASSERT_GT(held->velocity.x, 0.0f) << "thrown towards the parlour door";
+    const int32_t thrown = frame;
+    ASSERT_GT(Until([&] { return !held->IsEnable(); }, 120), 0) << "never shattered";
+    EXPECT_LE(held->position.x, 97.0f) << "flew through the wall";
+    EXPECT_EQ(SoundFrames(12, thrown).size(), 1u) << "the glass breaks once";
+}
+
 // The lamp comes on when the lamp part shows in the switching animation (its sound then),
 // grows to full strength in 10 frames and drains the battery one a frame while on; off, it
 // fades. On a flat battery it stays on but gives no light, and switching it is silent.
