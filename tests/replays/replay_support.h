@@ -164,6 +164,21 @@ protected:
         ASSERT_TRUE(fs::exists(DemoResources() / "002")) << "build the demo_data target";
     }
 
+    // A failed test keeps the pictures it probed, beside the test binary, to be looked at.
+    void TearDown() override {
+        if (!HasFailure() || probed_.empty()) {
+            return;
+        }
+        const fs::path folder = fs::path(MORVESSA_TEST_BINARY_DIR) / "replay-failures";
+        for (const fs::path& picture : probed_) {
+            const fs::path kept = folder / picture.parent_path().filename() / picture.filename();
+            std::error_code error;
+            fs::create_directories(kept.parent_path(), error);
+            fs::copy_file(picture, kept, fs::copy_options::overwrite_existing, error);
+        }
+        ADD_FAILURE() << "the probed pictures are kept in " << folder.string();
+    }
+
     // A working folder with a copy of the demo data.
     fs::path Game(const std::string& name) {
         const fs::path game = dir_.path() / name;
@@ -250,12 +265,14 @@ protected:
         std::snprintf(name, sizeof name, "frame_%06lld.png", static_cast<long long>(frame));
         Picture picture;
         EXPECT_TRUE(ReadPng(CaptureFolder(scenario) / name, picture)) << name;
+        probed_.push_back(CaptureFolder(scenario) / name);
         return picture;
     }
 
     fs::path CaptureFolder(const Scenario& scenario) { return dir_.path() / scenario.name; }
 
     testsupport::TempDir dir_;
+    std::vector<fs::path> probed_;
 };
 
 }  // namespace replay

@@ -181,6 +181,12 @@ const std::vector<OptionRow>& Rows() {
          [](std::string_view v, HeadlessOptions& o) {
              return ParseMessageBoxCue(v, o.message_box);
          }},
+        {"--draw-captures-only", "",
+         "draws only the captured frames and the two before each (the game runs the same)",
+         [](std::string_view, HeadlessOptions& o) {
+             o.draw_captures_only = true;
+             return true;
+         }},
         {"--print-state", "", "after the last frame, prints \"state NAME=VALUE\" lines",
          [](std::string_view, HeadlessOptions& o) {
              o.print_state = true;
