@@ -8,6 +8,7 @@
 //                       "capture F" (frames whose picture is kept for the test to probe)
 //   expected_state.txt  "row=value" lines: the state rows (--print-state) the run must end
 //                       with; rows not listed are not compared
+//   checkpoints.txt     (optional) "FRAME row=value" lines: traced rows on chosen frames
 //
 // A run works in a fresh folder with a copy of the demo data unless the test hands it the
 // folder an earlier run left (a later run then reads the save files the earlier one wrote).
@@ -80,6 +81,12 @@ struct Scenario {
     std::vector<int64_t> captures;
     // The rows the run must end with, in file order.
     std::vector<std::pair<std::string, std::string>> expected;
+    struct Checkpoint {
+        int64_t frame = 0;
+        std::string row;
+        std::string value;
+    };
+    std::vector<Checkpoint> checkpoints;
 };
 
 inline Scenario LoadScenario(const std::string& name) {
@@ -106,6 +113,22 @@ inline Scenario LoadScenario(const std::string& name) {
             continue;
         }
         scenario.expected.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+    }
+    if (fs::exists(folder / "checkpoints.txt")) {
+        for (const std::string& line : Lines(folder / "checkpoints.txt")) {
+            std::istringstream words(line);
+            Scenario::Checkpoint checkpoint{-1, "", ""};
+            std::string rowValue;
+            words >> checkpoint.frame >> rowValue;
+            const size_t eq = rowValue.find('=');
+            if (checkpoint.frame < 0 || eq == std::string::npos) {
+                ADD_FAILURE() << name << "/checkpoints.txt: not \"FRAME row=value\": " << line;
+                continue;
+            }
+            checkpoint.row = rowValue.substr(0, eq);
+            checkpoint.value = rowValue.substr(eq + 1);
+            scenario.checkpoints.push_back(checkpoint);
+        }
     }
     EXPECT_GT(scenario.frames, 0) << name << ": no frames";
     EXPECT_FALSE(scenario.expected.empty()) << name << ": no expected state";
@@ -245,6 +268,27 @@ protected:
         }
         EXPECT_TRUE(differences.empty())
             << scenario.name << "/expected_state.txt differs from the run:\n"
+            << differences;
+    }
+
+    // Every checkpoint of the scenario holds in the run's trace; the misses read as a diff.
+    static void ExpectCheckpoints(const Scenario& scenario, const RunResult& run) {
+        std::string differences;
+        for (const Scenario::Checkpoint& checkpoint : scenario.checkpoints) {
+            std::string got = "(past the trace)";
+            if (checkpoint.frame < static_cast<int64_t>(run.trace.size())) {
+                const StateRows& rows = run.trace[size_t(checkpoint.frame)];
+                const auto it = rows.find(checkpoint.row);
+                got = it != rows.end() ? it->second : "(no such row)";
+            }
+            if (got != checkpoint.value) {
+                const std::string at =
+                    std::to_string(checkpoint.frame) + " " + checkpoint.row + "=";
+                differences += "-" + at + checkpoint.value + "\n+" + at + got + "\n";
+            }
+        }
+        EXPECT_TRUE(differences.empty())
+            << scenario.name << "/checkpoints.txt differs from the run:\n"
             << differences;
     }
 

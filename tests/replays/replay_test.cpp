@@ -26,7 +26,8 @@ constexpr int64_t kSamplesPerFrame = kSampleRate / 30;
 
 // Every scenario folder has its test here.
 const std::set<std::string> kScenarios = {"new_game",        "continue",   "options_volume",
-                                          "pause_save_load", "sound_test", "ending"};
+                                          "pause_save_load", "sound_test", "ending",
+                                          "full_episode"};
 
 TEST(ReplayFolders, EveryScenarioFolderHasItsTest) {
     std::set<std::string> folders;
@@ -363,6 +364,79 @@ TEST_F(Replay, Ending) {
                            Layout::UpperY(148), 450),
               2000)
         << "no title";
+}
+
+// The whole episode from the first start to slot 3 loaded after the ending, twice: each run
+// passes its checkpoints, and both give the same trace and the same sound.
+TEST_F(Replay, FullEpisode) {
+    const Scenario scenario = LoadScenario("full_episode");
+    std::vector<RunResult> runs;
+    std::vector<Bytes> sounds;
+    for (const char* name : {"first", "second"}) {
+        const fs::path game = Game(name);
+        const fs::path wav = dir_.path() / (std::string(name) + ".wav");
+        runs.push_back(PlayAndCheck("full_episode", game,
+                                    "--draw-captures-only --audio-wav '" + wav.string() + "'"));
+        ExpectCheckpoints(scenario, runs.back());
+        sounds.push_back(ReadBytes(wav));
+        // The options' change is kept in the settings file.
+        CommonData kept;
+        ASSERT_EQ(ReadSystemImage(ReadBytes(game / "data/system").data(), kSystemBytes, &kept), 0);
+        EXPECT_EQ(kept.bgmVolume, 1.0f - 0.1f);
+    }
+    ASSERT_EQ(runs[0].trace.size(), runs[1].trace.size());
+    for (size_t frame = 0; frame < runs[0].trace.size(); ++frame) {
+        ASSERT_EQ(runs[0].trace[frame], runs[1].trace[frame]) << "the runs part at frame " << frame;
+    }
+    ASSERT_GT(sounds[0].size(), 44u + 4u * 7000u * kSamplesPerFrame);
+    EXPECT_TRUE(sounds[0] == sounds[1]) << "the runs sound different";
+
+    // The title: the moon over the moor.
+    const Picture title = Capture(scenario, 300);
+    EXPECT_GT(Brightness(title.At(Layout::UpperX(92), Layout::UpperY(51))), 600);
+    // The lit hall: the plaster wall in the lamp light, the bright window, the dark pillar.
+    const Picture hall = Capture(scenario, 560);
+    const uint8_t* wall = hall.At(Layout::UpperX(40), Layout::UpperY(60));
+    EXPECT_GT(wall[0], 90);
+    EXPECT_GT(wall[0], wall[2] + 25);
+    EXPECT_GT(Brightness(hall.At(Layout::UpperX(370), Layout::UpperY(30))), 650);
+    EXPECT_LT(Brightness(hall.At(Layout::UpperX(250), Layout::UpperY(100))), 60);
+    // The item menu: the focused slot's bright frame on the lower screen and the item's text
+    // in the window over the upper one.
+    const Picture menu = Capture(scenario, 1040);
+    int frameLit = 0;
+    for (int x = Layout::LowerX(55); x < Layout::LowerX(100); ++x) {
+        const uint8_t* c = menu.At(x, Layout::LowerY(87));
+        frameLit += c[0] > 200 && c[1] > 170 && c[2] < 150 ? 1 : 0;
+    }
+    EXPECT_GT(frameLit, 40) << "no focused slot";
+    EXPECT_GT(BrightPixels(menu, Layout::UpperX(20), Layout::UpperY(190), Layout::UpperX(300),
+                           Layout::UpperY(220), 500),
+              150)
+        << "no item text";
+    // The map page: the lit room of the parlour beside the unlit hall.
+    const Picture map = Capture(scenario, 1100);
+    const uint8_t* here = map.At(Layout::LowerX(145), Layout::LowerY(150));
+    const uint8_t* there = map.At(Layout::LowerX(190), Layout::LowerY(150));
+    EXPECT_GT(Brightness(here), 550);
+    EXPECT_GT(Brightness(here), Brightness(there) + 150);
+    // The hood's grasp, as in the ending replay: red edges, dark middle.
+    const Picture grasped = Capture(scenario, 4475);
+    for (const auto& [u, v] : {std::pair{5, 5}, {395, 5}, {5, 235}}) {
+        const uint8_t* edge = grasped.At(Layout::UpperX(u), Layout::UpperY(v));
+        EXPECT_GT(edge[0], 90) << u << "," << v;
+        EXPECT_LT(edge[1] + edge[2], 40) << u << "," << v;
+    }
+    // The result of ending 0: a night-blue sky over the sunrise, the dark house, the time.
+    const Picture shown = Capture(scenario, 7150);
+    const uint8_t* sky = shown.At(OneScreen::X(200), OneScreen::Y(10));
+    EXPECT_GT(sky[2], sky[0] + 25);
+    EXPECT_GT(Brightness(shown.At(OneScreen::X(300), OneScreen::Y(150))), 550) << "no sun";
+    EXPECT_LT(Brightness(shown.At(OneScreen::X(120), OneScreen::Y(110))), 120);
+    EXPECT_GT(BrightPixels(shown, OneScreen::X(160), OneScreen::Y(110), OneScreen::X(260),
+                           OneScreen::Y(140), 450),
+              100)
+        << "no clear time";
 }
 
 // The decoder's own rendering of a piece of the demo music (mono samples).
