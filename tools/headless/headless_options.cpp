@@ -197,6 +197,11 @@ const std::vector<OptionRow>& Rows() {
              o.state_trace = std::filesystem::path(v);
              return !v.empty();
          }},
+        {"--frame-times", "FILE", "writes the wall time of every frame (FRAME MS DRAWN lines)",
+         [](std::string_view v, HeadlessOptions& o) {
+             o.frame_times = std::filesystem::path(v);
+             return !v.empty();
+         }},
         {"--debug", "", "the game's debug switch: F12 opens the debug page (see README)",
          [](std::string_view, HeadlessOptions& o) {
              o.debug = true;

@@ -50,6 +50,7 @@ struct HeadlessOptions {
     // Only the captured frames and the few before each are drawn.
     bool draw_captures_only = false;
     std::filesystem::path state_trace;  // empty: no trace of the game-flow state
+    std::filesystem::path frame_times;  // empty: no record of the frames' wall times
     bool debug = false;                 // the game's debug switch: F12 opens the debug page
     // What the clock service answers; unset: the headless clock's own fixed values.
     std::optional<uint32_t> seed_seconds;

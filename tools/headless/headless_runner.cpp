@@ -13,6 +13,7 @@
 #include "tools/headless/audio_capture.h"
 #include "tools/headless/frame_capture.h"
 #include "tools/headless/frame_schedule.h"
+#include "tools/headless/frame_times.h"
 #include "tools/headless/input_timeline.h"
 #include "tools/headless/message_box_cue.h"
 #include "tools/headless/sound_cues.h"
@@ -205,6 +206,9 @@ std::vector<std::unique_ptr<RunExtension>> MakeExtensions(const HeadlessOptions&
     }
     if (auto box = MakeMessageBoxCueRun(options)) {
         extensions.push_back(std::move(box));
+    }
+    if (auto times = MakeFrameTimesRun(options)) {
+        extensions.push_back(std::move(times));
     }
     // ---- Modules of further options: one line each, here. ----
     return extensions;
