@@ -366,7 +366,8 @@ TEST_F(Replay, Ending) {
         << "no title";
 }
 
-// The whole episode from the first start to slot 3 loaded after the ending, twice: each run
+// The whole episode from the first start to slot 3 loaded after the ending and the ending
+// list, twice: each run
 // passes its checkpoints, and both give the same trace and the same sound.
 TEST_F(Replay, FullEpisode) {
     const Scenario scenario = LoadScenario("full_episode");
@@ -437,6 +438,12 @@ TEST_F(Replay, FullEpisode) {
                            OneScreen::Y(140), 450),
               100)
         << "no clear time";
+    // The ending list: the picture of the ending reached, warm against the locked grey ones.
+    const Picture endings = Capture(scenario, 7300);
+    const uint8_t* reached = endings.At(Layout::LowerX(72), Layout::LowerY(60));
+    EXPECT_GT(reached[0], reached[2] + 40);
+    const uint8_t* locked = endings.At(Layout::LowerX(140), Layout::LowerY(110));
+    EXPECT_LT(locked[0], locked[2] + 25);
 }
 
 // The decoder's own rendering of a piece of the demo music (mono samples).
