@@ -11,6 +11,7 @@
 #include "render/font_map.h"
 #include "render/graphic.h"
 #include "render/render_context.h"
+#include "render/sprite/resource_manager.h"
 #include "render/texture.h"
 #include "runtime/achievements.h"
 #include "runtime/application.h"
@@ -315,6 +316,10 @@ void ReleaseAreaMapsStep() {
         maps->Release();
     }
 }
+// A game still running at the end never unloads its screen: its sprite projects go here.
+void ReleaseSpriteProjectsStep() {
+    ss::ResourceManager::GetInstance().ReleaseAll();
+}
 void ClearTextDrawerStep() {
     GetScreenSystem().GetTextDrawer().Clear();
 }
@@ -392,9 +397,9 @@ constexpr GameSystemStep kStartGameSteps[] = {
 };
 
 constexpr GameSystemStep kFinishGameSteps[] = {
-    MORVESSA_STEP(ReleaseCommonUiStep), MORVESSA_STEP(ReleaseAreaMapsStep),
-    MORVESSA_STEP(ClearTextDrawerStep), MORVESSA_STEP(ReleaseScreenPlaneStep),
-    MORVESSA_STEP(FreeTextTableStep),
+    MORVESSA_STEP(ReleaseCommonUiStep),       MORVESSA_STEP(ReleaseAreaMapsStep),
+    MORVESSA_STEP(ReleaseSpriteProjectsStep), MORVESSA_STEP(ClearTextDrawerStep),
+    MORVESSA_STEP(ReleaseScreenPlaneStep),    MORVESSA_STEP(FreeTextTableStep),
 };
 
 #undef MORVESSA_STEP

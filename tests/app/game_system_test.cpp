@@ -111,8 +111,8 @@ TEST(GameSystemSteps, EveryListHoldsItsStepsInOrder) {
           "FinalizeMemoryPoolsStep", "FreeTrigTablesStep"}},
         {"end of the game",
          FinishGameSteps(),
-         {"ReleaseCommonUiStep", "ReleaseAreaMapsStep", "ClearTextDrawerStep",
-          "ReleaseScreenPlaneStep", "FreeTextTableStep"}},
+         {"ReleaseCommonUiStep", "ReleaseAreaMapsStep", "ReleaseSpriteProjectsStep",
+          "ClearTextDrawerStep", "ReleaseScreenPlaneStep", "FreeTextTableStep"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Names(c.steps), c.expected) << c.list;
