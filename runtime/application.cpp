@@ -276,7 +276,8 @@ void CApplication::RunFrame() {
     InputDevices::PollMouse();
     const int64_t turns_per_second = TheFrameClock.turns_per_second();
     Update();
-    const bool draw = TheFrameSkip.ShouldDraw(turns_per_second);
+    const bool draw = TheFrameSkip.ShouldDraw(turns_per_second) &&
+                      (frame_observer_ == nullptr || frame_observer_->WantsDrawing(frame_index_));
     if (draw) {
         Render();
         Present();

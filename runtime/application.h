@@ -91,6 +91,9 @@ public:
     // Every frame, after its wait. `frame` counts frames from 0; `drawn` tells whether it
     // was rendered and presented.
     virtual void FrameEnded(int64_t frame, bool drawn) = 0;
+    // Before a frame the frame skip would draw: false leaves it undrawn (a headless run that
+    // only needs some pictures).
+    virtual bool WantsDrawing(int64_t /*frame*/) { return true; }
 };
 
 class CApplication {

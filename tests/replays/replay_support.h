@@ -8,6 +8,7 @@
 //                       "capture F" (frames whose picture is kept for the test to probe)
 //   expected_state.txt  "row=value" lines: the state rows (--print-state) the run must end
 //                       with; rows not listed are not compared
+//   checkpoints.txt     (optional) "FRAME row=value" lines: traced rows on chosen frames
 //
 // A run works in a fresh folder with a copy of the demo data unless the test hands it the
 // folder an earlier run left (a later run then reads the save files the earlier one wrote).
@@ -80,6 +81,12 @@ struct Scenario {
     std::vector<int64_t> captures;
     // The rows the run must end with, in file order.
     std::vector<std::pair<std::string, std::string>> expected;
+    struct Checkpoint {
+        int64_t frame = 0;
+        std::string row;
+        std::string value;
+    };
+    std::vector<Checkpoint> checkpoints;
 };
 
 inline Scenario LoadScenario(const std::string& name) {
@@ -106,6 +113,22 @@ inline Scenario LoadScenario(const std::string& name) {
             continue;
         }
         scenario.expected.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+    }
+    if (fs::exists(folder / "checkpoints.txt")) {
+        for (const std::string& line : Lines(folder / "checkpoints.txt")) {
+            std::istringstream words(line);
+            Scenario::Checkpoint checkpoint{-1, "", ""};
+            std::string rowValue;
+            words >> checkpoint.frame >> rowValue;
+            const size_t eq = rowValue.find('=');
+            if (checkpoint.frame < 0 || eq == std::string::npos) {
+                ADD_FAILURE() << name << "/checkpoints.txt: not \"FRAME row=value\": " << line;
+                continue;
+            }
+            checkpoint.row = rowValue.substr(0, eq);
+            checkpoint.value = rowValue.substr(eq + 1);
+            scenario.checkpoints.push_back(checkpoint);
+        }
     }
     EXPECT_GT(scenario.frames, 0) << name << ": no frames";
     EXPECT_FALSE(scenario.expected.empty()) << name << ": no expected state";
@@ -162,6 +185,21 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(fs::exists(HeadlessTool())) << "build the morvessa-headless target";
         ASSERT_TRUE(fs::exists(DemoResources() / "002")) << "build the demo_data target";
+    }
+
+    // A failed test keeps the pictures it probed, beside the test binary, to be looked at.
+    void TearDown() override {
+        if (!HasFailure() || probed_.empty()) {
+            return;
+        }
+        const fs::path folder = fs::path(MORVESSA_TEST_BINARY_DIR) / "replay-failures";
+        for (const fs::path& picture : probed_) {
+            const fs::path kept = folder / picture.parent_path().filename() / picture.filename();
+            std::error_code error;
+            fs::create_directories(kept.parent_path(), error);
+            fs::copy_file(picture, kept, fs::copy_options::overwrite_existing, error);
+        }
+        ADD_FAILURE() << "the probed pictures are kept in " << folder.string();
     }
 
     // A working folder with a copy of the demo data.
@@ -233,6 +271,27 @@ protected:
             << differences;
     }
 
+    // Every checkpoint of the scenario holds in the run's trace; the misses read as a diff.
+    static void ExpectCheckpoints(const Scenario& scenario, const RunResult& run) {
+        std::string differences;
+        for (const Scenario::Checkpoint& checkpoint : scenario.checkpoints) {
+            std::string got = "(past the trace)";
+            if (checkpoint.frame < static_cast<int64_t>(run.trace.size())) {
+                const StateRows& rows = run.trace[size_t(checkpoint.frame)];
+                const auto it = rows.find(checkpoint.row);
+                got = it != rows.end() ? it->second : "(no such row)";
+            }
+            if (got != checkpoint.value) {
+                const std::string at =
+                    std::to_string(checkpoint.frame) + " " + checkpoint.row + "=";
+                differences += "-" + at + checkpoint.value + "\n+" + at + got + "\n";
+            }
+        }
+        EXPECT_TRUE(differences.empty())
+            << scenario.name << "/checkpoints.txt differs from the run:\n"
+            << differences;
+    }
+
     // The first frame from `from` on whose row `name` reads `value`; -1 when none does.
     static int FirstFrame(const RunResult& run, const std::string& name, const std::string& value,
                           size_t from = 0) {
@@ -250,12 +309,14 @@ protected:
         std::snprintf(name, sizeof name, "frame_%06lld.png", static_cast<long long>(frame));
         Picture picture;
         EXPECT_TRUE(ReadPng(CaptureFolder(scenario) / name, picture)) << name;
+        probed_.push_back(CaptureFolder(scenario) / name);
         return picture;
     }
 
     fs::path CaptureFolder(const Scenario& scenario) { return dir_.path() / scenario.name; }
 
     testsupport::TempDir dir_;
+    std::vector<fs::path> probed_;
 };
 
 }  // namespace replay

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/save/game_save_image.h"
@@ -24,8 +25,9 @@ constexpr int kSampleRate = 48000;
 constexpr int64_t kSamplesPerFrame = kSampleRate / 30;
 
 // Every scenario folder has its test here.
-const std::set<std::string> kScenarios = {"new_game", "continue", "options_volume",
-                                          "pause_save_load", "sound_test"};
+const std::set<std::string> kScenarios = {"new_game",        "continue",   "options_volume",
+                                          "pause_save_load", "sound_test", "ending",
+                                          "full_episode"};
 
 TEST(ReplayFolders, EveryScenarioFolderHasItsTest) {
     std::set<std::string> folders;
@@ -70,6 +72,58 @@ GameSaveImage HallOnArrival() {
     GameSaveImage image{};
     BuildGameSaveImage(data, &image);
     return image;
+}
+
+// A later run's save folder: the settings, the slot list and the continue save as given.
+void WriteSaveFolder(const fs::path& game, const CommonData& record, const GameSaveImage& image) {
+    fs::create_directories(game / "data");
+    Bytes system(kSystemBytes);
+    BuildSystemImage(record, system.data());
+    WriteBytes(game / "data/system", system.data(), system.size());
+    Bytes list(kSlotListBytes);
+    BuildSlotListImage(record, list.data());
+    WriteBytes(game / "data/savelist", list.data(), list.size());
+    WriteBytes(game / "data/game10", image.data(), image.size());
+}
+
+// The continue save the moor gate's field writes on arrival from the crypt, ten minutes into
+// a game that has brought every keepsake home: the vial and the stone in hand, the bell key,
+// the crypt gate open.
+GameSaveData MoorGateOnArrival() {
+    GameSaveData data;
+    data.player = {
+        .facing = true, .lampOn = false, .controlLock = false, .hitPoints = 1000, .battery = 20000};
+    data.itemSlots[0] = 0;
+    data.itemSlots[1] = 1;
+    data.keyItemFlags[0] = 1;
+    GameSaveData::SetText(&data.scriptName, "field4d");
+    GameSaveData::SetText(&data.scriptArgument, "from3a");
+    data.playTimeMs = 600000;
+    data.areaIndex = 3;
+    data.footstepKind = 25;
+    for (const int flag : {0, 401, 420}) {
+        data.gameFlags[size_t(flag)] = 1;
+    }
+    return data;
+}
+
+// Where upper-screen units land in the one-screen layout: 400 x 240 units scaled to the
+// window's height, centred.
+struct OneScreen {
+    static constexpr double kUnit = 544.0 / 240.0;
+    static int X(double u) { return int((960.0 - 400.0 * kUnit) / 2.0 + u * kUnit); }
+    static int Y(double v) { return int(v * kUnit); }
+};
+
+// How many pixels of a rectangle are brighter than `threshold` (the sum of the channels).
+int BrightPixels(const Picture& picture, int x0, int y0, int x1, int y1, int threshold) {
+    int bright = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            bright += Brightness(picture.At(x, y)) > threshold ? 1 : 0;
+        }
+    }
+    return bright;
 }
 
 class Replay : public ReplayTest {
@@ -187,6 +241,209 @@ TEST_F(Replay, PauseSaveLoad) {
     const Bytes list = ReadBytes(game / "data/savelist");
     ASSERT_EQ(list.size(), kSlotListBytes);
     EXPECT_EQ(GetU32(list, kSlotListFirstBlock + kSlotListBlockBytes * 3), 2601011200u);
+}
+
+// The row's value on a traced frame, "(none)" past the trace.
+std::string Row(const RunResult& run, int frame, const std::string& name) {
+    if (frame < 0 || static_cast<size_t>(frame) >= run.trace.size()) {
+        return "(none)";
+    }
+    const auto it = run.trace[size_t(frame)].find(name);
+    return it != run.trace[size_t(frame)].end() ? it->second : "(no row)";
+}
+
+// The player's mode from the game.player row ("x,y,z:mode").
+std::string PlayerMode(const RunResult& run, int frame) {
+    const std::string player = Row(run, frame, "game.player");
+    const size_t colon = player.find(':');
+    return colon == std::string::npos ? "" : player.substr(colon + 1);
+}
+
+TEST_F(Replay, Ending) {
+    const fs::path game = Game("game");
+    CommonData record = DefaultRecord();
+    record.summaries[kContinueSlot] = {
+        .stamp = 1, .hitPoints = 1000, .battery = 20000, .area = 3, .marks = 1};
+    GameSaveImage image{};
+    BuildGameSaveImage(MoorGateOnArrival(), &image);
+    WriteSaveFolder(game, record, image);
+
+    const Scenario scenario = LoadScenario("ending");
+    const RunResult run = PlayAndCheck("ending", game, "--draw-captures-only");
+    ASSERT_EQ(run.trace.size(), static_cast<size_t>(scenario.frames));
+    EXPECT_EQ(FirstFrame(run, "screen.top", "GameScreen"), 361);
+    EXPECT_EQ(FirstFrame(run, "game.script", "field4d:from3a"), 363);
+
+    // Halfway across the hood comes and hunts; it grasps the player, who struggles free with
+    // a tenth of the hit points gone, and nothing hunts the player through the gate.
+    const int hunt = FirstFrame(run, "game.enemies", "hood:4:1:-60.0");
+    EXPECT_EQ(hunt, 526);
+    int grasp = -1;
+    int free = -1;
+    for (int frame = hunt; frame < 1000; ++frame) {
+        if (grasp < 0 && PlayerMode(run, frame) == "12") {
+            grasp = frame;
+        } else if (grasp >= 0 && PlayerMode(run, frame) == "0") {
+            free = frame;
+            break;
+        }
+    }
+    EXPECT_EQ(grasp, 614);
+    EXPECT_EQ(free, 643);
+    EXPECT_EQ(Row(run, free, "game.condition"), "900,20000,0");
+    EXPECT_EQ(Row(run, 812, "game.enemies"), "-");
+    EXPECT_EQ(Row(run, 812, "game.message"), "open");
+    EXPECT_EQ(Row(run, 812, "game.flags"), "0,401,405,420");
+
+    // The staff roll over the game for its 2240 frames, to the farewell music; the game ends
+    // with it and hands its play time to the result screen.
+    const int roll = FirstFrame(run, "screen.stack", "GameScreen,StaffRollScreen");
+    EXPECT_EQ(roll, 998);
+    EXPECT_EQ(Row(run, roll, "sound.bgm"), "12");
+    EXPECT_EQ(Row(run, roll, "staffroll.frame"), "1");
+    EXPECT_EQ(Row(run, roll + 2238, "staffroll.frame"), "2239");
+    const int result = FirstFrame(run, "screen.stack", "ResultScreen");
+    EXPECT_EQ(result, roll + 2240);
+    const std::string playMs = Row(run, result - 2, "game.play_ms");
+    EXPECT_EQ(Row(run, result, "screen.layout"), "one");
+    EXPECT_EQ(FirstFrame(run, "result.state", "1"), result + 51);
+    EXPECT_EQ(FirstFrame(run, "result.state", "2"), 3300);
+    const int title = FirstFrame(run, "screen.stack", "TitleScreen", result);
+    EXPECT_EQ(title, 3353);
+    EXPECT_EQ(Row(run, title, "screen.layout"), "two");
+
+    // Both files: the best time of ending 1 is the game's play time; the continue save's
+    // summary is cleared, its other words kept.
+    record.bestTimes[1] = static_cast<uint32_t>(std::stoul(playMs));
+    EXPECT_EQ(record.bestTimes[1], 694842u);
+    EXPECT_EQ(ReadBytes(game / "data/system"), SystemFile(record));
+    record.summaries[kContinueSlot].stamp = 0;
+    Bytes list(kSlotListBytes);
+    BuildSlotListImage(record, list.data());
+    EXPECT_EQ(ReadBytes(game / "data/savelist"), list);
+    for (const char* name : {"system", "savelist"}) {
+        EXPECT_FALSE(fs::exists(game / "data" / (std::string(name) + ".tmp"))) << name;
+    }
+
+    // The grasp hurts: the upper screen's edges flush red around the dark middle.
+    const Picture grasped = Capture(scenario, 620);
+    for (const auto& [u, v] : {std::pair{5, 5}, {395, 5}, {5, 235}}) {
+        const uint8_t* edge = grasped.At(Layout::UpperX(u), Layout::UpperY(v));
+        EXPECT_GT(edge[0], 90) << u << "," << v;
+        EXPECT_LT(edge[1] + edge[2], 40) << u << "," << v;
+    }
+    EXPECT_LT(Brightness(grasped.At(Layout::UpperX(200), Layout::UpperY(60))), 90);
+    // The roll: credits in the band between the bars, black above and below it.
+    const Picture credits = Capture(scenario, 2000);
+    EXPECT_GT(BrightPixels(credits, Layout::UpperX(100), Layout::UpperY(50), Layout::UpperX(300),
+                           Layout::UpperY(190), 600),
+              200);
+    EXPECT_EQ(BrightPixels(credits, Layout::UpperX(0), Layout::UpperY(0), Layout::UpperX(400),
+                           Layout::UpperY(45), 60),
+              0);
+    // Its last frames: faded out to black.
+    const Picture faded = Capture(scenario, 3230);
+    EXPECT_EQ(BrightPixels(faded, Layout::UpperX(0), Layout::UpperY(0), Layout::UpperX(400),
+                           Layout::UpperY(240), 60),
+              0);
+    // The result of ending 1 on the whole window: the dusk sky, the bright horizon, the dark
+    // house, and the texts over it.
+    const Picture shown = Capture(scenario, 3295);
+    const uint8_t* sky = shown.At(OneScreen::X(200), OneScreen::Y(10));
+    EXPECT_GT(sky[2], sky[1] + 20);
+    EXPECT_GT(sky[0], 40);
+    EXPECT_GT(Brightness(shown.At(OneScreen::X(50), OneScreen::Y(150))), 250);
+    EXPECT_LT(Brightness(shown.At(OneScreen::X(120), OneScreen::Y(110))), 120);
+    EXPECT_GT(BrightPixels(shown, OneScreen::X(160), OneScreen::Y(110), OneScreen::X(260),
+                           OneScreen::Y(140), 450),
+              100)
+        << "no clear time";
+    // The title once more.
+    const Picture again = Capture(scenario, 3419);
+    EXPECT_GT(BrightPixels(again, Layout::UpperX(40), Layout::UpperY(112), Layout::UpperX(360),
+                           Layout::UpperY(148), 450),
+              2000)
+        << "no title";
+}
+
+// The whole episode from the first start to slot 3 loaded after the ending and the ending
+// list, twice: each run
+// passes its checkpoints, and both give the same trace and the same sound.
+TEST_F(Replay, FullEpisode) {
+    const Scenario scenario = LoadScenario("full_episode");
+    std::vector<RunResult> runs;
+    std::vector<Bytes> sounds;
+    for (const char* name : {"first", "second"}) {
+        const fs::path game = Game(name);
+        const fs::path wav = dir_.path() / (std::string(name) + ".wav");
+        runs.push_back(PlayAndCheck("full_episode", game,
+                                    "--draw-captures-only --audio-wav '" + wav.string() + "'"));
+        ExpectCheckpoints(scenario, runs.back());
+        sounds.push_back(ReadBytes(wav));
+        // The options' change is kept in the settings file.
+        CommonData kept;
+        ASSERT_EQ(ReadSystemImage(ReadBytes(game / "data/system").data(), kSystemBytes, &kept), 0);
+        EXPECT_EQ(kept.bgmVolume, 1.0f - 0.1f);
+    }
+    ASSERT_EQ(runs[0].trace.size(), runs[1].trace.size());
+    for (size_t frame = 0; frame < runs[0].trace.size(); ++frame) {
+        ASSERT_EQ(runs[0].trace[frame], runs[1].trace[frame]) << "the runs part at frame " << frame;
+    }
+    ASSERT_GT(sounds[0].size(), 44u + 4u * 7000u * kSamplesPerFrame);
+    EXPECT_TRUE(sounds[0] == sounds[1]) << "the runs sound different";
+
+    // The title: the moon over the moor.
+    const Picture title = Capture(scenario, 300);
+    EXPECT_GT(Brightness(title.At(Layout::UpperX(92), Layout::UpperY(51))), 600);
+    // The lit hall: the plaster wall in the lamp light, the bright window, the dark pillar.
+    const Picture hall = Capture(scenario, 560);
+    const uint8_t* wall = hall.At(Layout::UpperX(40), Layout::UpperY(60));
+    EXPECT_GT(wall[0], 90);
+    EXPECT_GT(wall[0], wall[2] + 25);
+    EXPECT_GT(Brightness(hall.At(Layout::UpperX(370), Layout::UpperY(30))), 650);
+    EXPECT_LT(Brightness(hall.At(Layout::UpperX(250), Layout::UpperY(100))), 60);
+    // The item menu: the focused slot's bright frame on the lower screen and the item's text
+    // in the window over the upper one.
+    const Picture menu = Capture(scenario, 1040);
+    int frameLit = 0;
+    for (int x = Layout::LowerX(55); x < Layout::LowerX(100); ++x) {
+        const uint8_t* c = menu.At(x, Layout::LowerY(87));
+        frameLit += c[0] > 200 && c[1] > 170 && c[2] < 150 ? 1 : 0;
+    }
+    EXPECT_GT(frameLit, 40) << "no focused slot";
+    EXPECT_GT(BrightPixels(menu, Layout::UpperX(20), Layout::UpperY(190), Layout::UpperX(300),
+                           Layout::UpperY(220), 500),
+              150)
+        << "no item text";
+    // The map page: the lit room of the parlour beside the unlit hall.
+    const Picture map = Capture(scenario, 1100);
+    const uint8_t* here = map.At(Layout::LowerX(145), Layout::LowerY(150));
+    const uint8_t* there = map.At(Layout::LowerX(190), Layout::LowerY(150));
+    EXPECT_GT(Brightness(here), 550);
+    EXPECT_GT(Brightness(here), Brightness(there) + 150);
+    // The hood's grasp, as in the ending replay: red edges, dark middle.
+    const Picture grasped = Capture(scenario, 4475);
+    for (const auto& [u, v] : {std::pair{5, 5}, {395, 5}, {5, 235}}) {
+        const uint8_t* edge = grasped.At(Layout::UpperX(u), Layout::UpperY(v));
+        EXPECT_GT(edge[0], 90) << u << "," << v;
+        EXPECT_LT(edge[1] + edge[2], 40) << u << "," << v;
+    }
+    // The result of ending 0: a night-blue sky over the sunrise, the dark house, the time.
+    const Picture shown = Capture(scenario, 7150);
+    const uint8_t* sky = shown.At(OneScreen::X(200), OneScreen::Y(10));
+    EXPECT_GT(sky[2], sky[0] + 25);
+    EXPECT_GT(Brightness(shown.At(OneScreen::X(300), OneScreen::Y(150))), 550) << "no sun";
+    EXPECT_LT(Brightness(shown.At(OneScreen::X(120), OneScreen::Y(110))), 120);
+    EXPECT_GT(BrightPixels(shown, OneScreen::X(160), OneScreen::Y(110), OneScreen::X(260),
+                           OneScreen::Y(140), 450),
+              100)
+        << "no clear time";
+    // The ending list: the picture of the ending reached, warm against the locked grey ones.
+    const Picture endings = Capture(scenario, 7300);
+    const uint8_t* reached = endings.At(Layout::LowerX(72), Layout::LowerY(60));
+    EXPECT_GT(reached[0], reached[2] + 40);
+    const uint8_t* locked = endings.At(Layout::LowerX(140), Layout::LowerY(110));
+    EXPECT_LT(locked[0], locked[2] + 25);
 }
 
 // The decoder's own rendering of a piece of the demo music (mono samples).

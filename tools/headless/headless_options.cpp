@@ -181,6 +181,12 @@ const std::vector<OptionRow>& Rows() {
          [](std::string_view v, HeadlessOptions& o) {
              return ParseMessageBoxCue(v, o.message_box);
          }},
+        {"--draw-captures-only", "",
+         "draws only the captured frames and the two before each (the game runs the same)",
+         [](std::string_view, HeadlessOptions& o) {
+             o.draw_captures_only = true;
+             return true;
+         }},
         {"--print-state", "", "after the last frame, prints \"state NAME=VALUE\" lines",
          [](std::string_view, HeadlessOptions& o) {
              o.print_state = true;
@@ -189,6 +195,11 @@ const std::vector<OptionRow>& Rows() {
         {"--state-trace", "FILE", "writes the game-flow state rows at the end of every frame",
          [](std::string_view v, HeadlessOptions& o) {
              o.state_trace = std::filesystem::path(v);
+             return !v.empty();
+         }},
+        {"--frame-times", "FILE", "writes the wall time of every frame (FRAME MS DRAWN lines)",
+         [](std::string_view v, HeadlessOptions& o) {
+             o.frame_times = std::filesystem::path(v);
              return !v.empty();
          }},
         {"--debug", "", "the game's debug switch: F12 opens the debug page (see README)",

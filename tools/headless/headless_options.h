@@ -46,8 +46,11 @@ struct HeadlessOptions {
     std::filesystem::path audio_wav;       // empty: no audio capture
     std::vector<SoundCue> sound_cues;      // in the order given
     MessageBoxCue message_box;
-    bool print_state = false;           // state lines after the last frame
+    bool print_state = false;  // state lines after the last frame
+    // Only the captured frames and the few before each are drawn.
+    bool draw_captures_only = false;
     std::filesystem::path state_trace;  // empty: no trace of the game-flow state
+    std::filesystem::path frame_times;  // empty: no record of the frames' wall times
     bool debug = false;                 // the game's debug switch: F12 opens the debug page
     // What the clock service answers; unset: the headless clock's own fixed values.
     std::optional<uint32_t> seed_seconds;

@@ -2,7 +2,10 @@
 
 #include <EGL/egl.h>
 
+#include <algorithm>
 #include <iostream>
+#include <optional>
+#include <set>
 #include <system_error>
 
 #include "app/app.h"
@@ -10,6 +13,7 @@
 #include "tools/headless/audio_capture.h"
 #include "tools/headless/frame_capture.h"
 #include "tools/headless/frame_schedule.h"
+#include "tools/headless/frame_times.h"
 #include "tools/headless/input_timeline.h"
 #include "tools/headless/message_box_cue.h"
 #include "tools/headless/sound_cues.h"
@@ -81,9 +85,17 @@ private:
 // extensions and closes the program after the last.
 class RunObserver final : public FrameObserver {
 public:
-    RunObserver(int64_t frames, platform::headless::HeadlessWindow& window,
+    RunObserver(const HeadlessOptions& options, platform::headless::HeadlessWindow& window,
                 std::vector<std::unique_ptr<RunExtension>>& extensions, RunSummary& summary)
-        : frames_(frames), window_(window), extensions_(extensions), summary_(summary) {}
+        : frames_(options.frames),
+          window_(window),
+          extensions_(extensions),
+          summary_(summary),
+          drawnFrames_(DrawnFrames(options)) {}
+
+    bool WantsDrawing(int64_t frame) override {
+        return !drawnFrames_ || drawnFrames_->contains(frame);
+    }
 
     void FrameEnded(int64_t frame, bool drawn) override {
         ++summary_.frames_run;
@@ -109,6 +121,21 @@ public:
     const std::string& work_error() const { return work_error_; }
 
 private:
+    // With --draw-captures-only, the frames to draw: each capture and the two before it, so
+    // that whatever a screen keeps from its last drawing is there as in a drawn run.
+    static std::optional<std::set<int64_t>> DrawnFrames(const HeadlessOptions& options) {
+        if (!options.draw_captures_only) {
+            return std::nullopt;
+        }
+        std::set<int64_t> frames;
+        for (const int64_t capture : options.capture_frames) {
+            for (int64_t frame = std::max<int64_t>(0, capture - 2); frame <= capture; ++frame) {
+                frames.insert(frame);
+            }
+        }
+        return frames;
+    }
+
     void Close() {
         if (closing_) {
             return;
@@ -127,6 +154,7 @@ private:
     FrameSchedule schedule_;
     std::string work_error_;
     bool closing_ = false;
+    std::optional<std::set<int64_t>> drawnFrames_;
 };
 
 // Runs in a working folder and goes back to the one it came from.
@@ -179,6 +207,9 @@ std::vector<std::unique_ptr<RunExtension>> MakeExtensions(const HeadlessOptions&
     if (auto box = MakeMessageBoxCueRun(options)) {
         extensions.push_back(std::move(box));
     }
+    if (auto times = MakeFrameTimesRun(options)) {
+        extensions.push_back(std::move(times));
+    }
     // ---- Modules of further options: one line each, here. ----
     return extensions;
 }
@@ -213,7 +244,7 @@ RunSummary RunHeadless(const HeadlessOptions& options) {
     // The frames are timed on this thread alone: the worker's sleeps must not move them.
     services.clock().BindToCurrentThread();
 
-    RunObserver observer(options.frames, services.window(), extensions, summary);
+    RunObserver observer(options, services.window(), extensions, summary);
     RunGame(&observer, GameOptions{.debug = options.debug});
     if (!observer.work_error().empty()) {
         summary.error = observer.work_error();

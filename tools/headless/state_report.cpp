@@ -10,8 +10,15 @@
 #include <typeinfo>
 #include <vector>
 
+#include "game/actors/enemies/crow.h"
+#include "game/actors/enemies/dog.h"
+#include "game/actors/enemies/seizer.h"
 #include "game/area_map/area_map.h"
 #include "game/ingame/action_screen.h"
+#include "game/ingame/parts/enemy_manager_part.h"
+#include "game/inventory/item_ids.h"
+#include "game/inventory/item_menu_part.h"
+#include "game/save/game_save_image.h"
 #include "menus/boot/initialize_screen.h"
 #include "menus/options/option_screen.h"
 #include "menus/pause/pause_screen.h"
@@ -304,6 +311,118 @@ std::string GameSkip() {
     return skip.IsArmed() ? "armed" : skip.IsAllowed() ? "allowed" : "off";
 }
 
+// "hit points,battery,lamp" of the player (lamp 1 on, 0 off).
+std::string GameCondition() {
+    const ActionScreen* game = FindScreen<ActionScreen>();
+    PlayerLink* player = game != nullptr ? game->Player() : nullptr;
+    if (player == nullptr) {
+        return "none";
+    }
+    const PlayerSaveBlock block = player->SaveBlock();
+    return std::to_string(block.hitPoints) + "," + std::to_string(block.battery) + "," +
+           (player->IsLampOn() ? "1" : "0");
+}
+
+// The state of an enemy kind that keeps one; "-" for the bats, which only swarm.
+std::string EnemyState(const EnemyObject& enemy) {
+    if (const auto* seizer = dynamic_cast<const EnemySeizerObject*>(&enemy)) {
+        return std::to_string(seizer->State());
+    }
+    if (const auto* dog = dynamic_cast<const EnemyDogObject*>(&enemy)) {
+        return std::to_string(dog->State());
+    }
+    if (const auto* crow = dynamic_cast<const EnemyCrowObject*>(&enemy)) {
+        return std::to_string(crow->State());
+    }
+    return "-";
+}
+
+// Every enabled enemy as "name:type:state:x", in slot order; "-" with none.
+std::string GameEnemies() {
+    const ActionScreen* game = FindScreen<ActionScreen>();
+    auto* part = game != nullptr ? dynamic_cast<EnemyManagerPart*>(game->Enemies()) : nullptr;
+    if (part == nullptr) {
+        return "none";
+    }
+    std::string enemies;
+    for (int32_t slot = 0; slot < EnemyObjectManager::kSlotCount; ++slot) {
+        const EnemyObject* enemy = part->Manager().Slot(slot);
+        if (enemy == nullptr || !enemy->IsEnable()) {
+            continue;
+        }
+        enemies += (enemies.empty() ? "" : ",") + std::string(enemy->Name()) + ":" +
+                   std::to_string(enemy->GetType()) + ":" + EnemyState(*enemy) + ":" +
+                   Fixed(enemy->Position().x, 1);
+    }
+    return enemies.empty() ? "-" : enemies;
+}
+
+// The indexes of the set game flags, e.g. "0,100,405"; "-" with none.
+std::string GameFlags() {
+    ActionScreen* game = FindScreen<ActionScreen>();
+    if (game == nullptr) {
+        return "none";
+    }
+    std::string flags;
+    const auto& all = game->GameFlags();
+    for (size_t flag = 0; flag < all.size(); ++flag) {
+        if (all[flag] != 0) {
+            flags += (flags.empty() ? "" : ",") + std::to_string(flag);
+        }
+    }
+    return flags.empty() ? "-" : flags;
+}
+
+// What the item menu holds: "slots/key items/documents", each a comma list of item ids
+// (the slots in order, -1 empty; the key items and documents that are had), e.g.
+// "0,1,-1,-1,-1,-1,-1,-1/16/48".
+std::string GameInventory() {
+    const ActionScreen* game = FindScreen<ActionScreen>();
+    const ItemMenuLink* menu = game != nullptr ? game->ItemMenu() : nullptr;
+    if (menu == nullptr) {
+        return "none";
+    }
+    GameSaveData data;
+    menu->StoreSave(data);
+    std::string slots;
+    for (const int32_t item : data.itemSlots) {
+        slots += (slots.empty() ? "" : ",") + std::to_string(item);
+    }
+    auto had = [](const auto& flags, int32_t first) {
+        std::string ids;
+        for (size_t i = 0; i < flags.size(); ++i) {
+            if (flags[i] != 0) {
+                ids += (ids.empty() ? "" : ",") + std::to_string(first + static_cast<int32_t>(i));
+            }
+        }
+        return ids.empty() ? std::string("-") : ids;
+    };
+    return slots + "/" + had(data.keyItemFlags, item_ids::kKeyItemFirst) + "/" +
+           had(data.documentFlags, item_ids::kDocumentFirst);
+}
+
+// "closed", or "open:PAGE" (0 items, 1 key items, 2 documents, 3 the map) while the item
+// menu shows.
+std::string GameItemMenu() {
+    const ActionScreen* game = FindScreen<ActionScreen>();
+    const auto* menu =
+        game != nullptr ? dynamic_cast<const ItemMenuPart*>(game->ItemMenu()) : nullptr;
+    if (menu == nullptr) {
+        return "none";
+    }
+    const ItemDialog& dialog = menu->Dialog();
+    return dialog.IsOpen() ? "open:" + std::to_string(dialog.GetPage()) : "closed";
+}
+
+// The message window: "open" or "closed".
+std::string GameMessage() {
+    const ActionScreen* game = FindScreen<ActionScreen>();
+    if (game == nullptr) {
+        return "none";
+    }
+    return game->IsMessageOpen() ? "open" : "closed";
+}
+
 std::string StaffRollFrame() {
     const StaffRollScreen* roll = FindScreen<StaffRollScreen>();
     return roll != nullptr ? std::to_string(roll->Frame()) : "none";
@@ -359,6 +478,12 @@ constexpr StateQuery kQueries[] = {
     {"game.play_ms", GamePlayTime, true},
     {"game.player", GamePlayer, true},
     {"game.skip", GameSkip, true},
+    {"game.condition", GameCondition, true},
+    {"game.enemies", GameEnemies, true},
+    {"game.flags", GameFlags, true},
+    {"game.inventory", GameInventory, true},
+    {"game.item_menu", GameItemMenu, true},
+    {"game.message", GameMessage, true},
     {"saveslots.state", SaveSlotState, true},
     {"staffroll.frame", StaffRollFrame, true},
     {"result.state", ResultState, true},
