@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/actors/objects/field_object.h"
+#include "game/inventory/item_dialog_layout.h"
 #include "runtime/input_devices.h"
 #include "tests/game/ingame/live_game_fixture.h"
 #include "ui/text/message_layout.h"
@@ -210,7 +211,8 @@ TEST_F(LiveItemMenu, TheParlourBreadIsTakenChosenAndEaten) {
     Draw();
     const std::vector<int> noPicture = LowerPatch(largePicture);
     const int32_t touchedAt = frame;
-    Tap(Centre(0x713).x, Centre(0x713).y);
+    const UiPoint breadSlot = Centre(item_layout::kSlotPart + 1);
+    Tap(breadSlot.x, breadSlot.y);
     EXPECT_EQ(Menu().SelectedSlot(), 1);
     EXPECT_EQ(Menu().SlotCursor(), 1);
     EXPECT_FALSE(SoundFrames(kMoveSound, touchedAt).empty());
@@ -289,7 +291,9 @@ TEST_F(LiveItemMenu, TheKeepersDiaryIsReadWhenFoundAndAgainFromTheDocumentsPage)
     ASSERT_GT(Until([&] { return Menu().OpenValue() == 1.0f; }, 20), 0);
     EXPECT_EQ(MenuState(), "page 2 in cursor -1 selected -1");
     const int32_t tappedAt = frame;
-    Tap(140.0f, 88.0f);
+    // The first row's hit area (its text items' part 0x72F).
+    const UiPoint diaryRow = Centre(0x72F);
+    Tap(diaryRow.x, diaryRow.y);
     ASSERT_GT(Until([&] { return Menu().Document() == 0; }, 30), 0);
     EXPECT_EQ(SoundFrames(kDocumentSound, tappedAt).size(), 1u);
     ASSERT_GT(Until([&] { return Menu().DocumentFade() == 1.0f; }, 20), 0);
@@ -343,18 +347,22 @@ TEST_F(LiveItemMenu, TheMapPageShowsTheRoomsWalkedThroughAndPansWithThePen) {
     Press("PadX");
     ASSERT_GT(Until([&] { return Menu().OpenValue() == 1.0f; }, 20), 0);
     const int32_t tabAt = frame;
-    Tap(Centre(0x708).x, Centre(0x708).y);
+    const UiPoint mapTab = Centre(item_layout::kTabPart + ItemDialog::kMapPage);
+    Tap(mapTab.x, mapTab.y);
     EXPECT_EQ(Menu().GetPage(), ItemDialog::kMapPage);
     EXPECT_EQ(Menu().MapIndex(), 2);
     EXPECT_FALSE(SoundFrames(kMoveSound, tabAt).empty());
     Draw();
-    // The room the player is in is lit, the hall beside it grey, the stairwell not yet shown.
+    // The room the player is in is lit in the middle, the hall beside it grey, the stairwell
+    // not shown yet.
     const int parlour = Brightness(Lower(146.0f, 150.0f));
     const int hall = Brightness(Lower(191.0f, 150.0f));
     const int stairwell = Brightness(Lower(236.0f, 150.0f));
     EXPECT_GT(parlour, 450);
     EXPECT_GT(parlour, hall + 200);
     EXPECT_GT(hall, stairwell + 60);
+    // The door between the two rooms shows; the one on to the stairwell does not.
+    EXPECT_GT(Brightness(Lower(166.0f, 150.0f)), Brightness(Lower(216.0f, 150.0f)) + 30);
     KeepFrameIfFailed("live_items_map");
 
     // Dragged 20 units left and 10 down, the map moves the other way.
