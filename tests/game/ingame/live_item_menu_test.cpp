@@ -11,6 +11,7 @@
 
 #include "game/actors/objects/field_object.h"
 #include "game/inventory/item_dialog_layout.h"
+#include "game/inventory/item_ids.h"
 #include "runtime/input_devices.h"
 #include "tests/game/ingame/live_game_fixture.h"
 #include "ui/text/message_layout.h"
@@ -309,16 +310,41 @@ TEST_F(LiveItemMenu, TheKeepersDiaryIsReadWhenFoundAndAgainFromTheDocumentsPage)
     EXPECT_EQ(MenuState(), "closed");
 }
 
-// The viewer types a document at (8, 8) of the 400 x 240 upper screen and never wraps a line:
-// every document the episode's text holds must fit as it is written.
-TEST_F(LiveItemMenu, EveryDocumentOfTheEpisodeFitsTheViewer) {
+// The item menu never wraps or cuts a text: each one the episode holds must fit where the
+// menu shows it on the 400 x 240 upper screen, as it is written. The viewer types a document
+// from (8, 8); the description box (8..392) takes two lines from x 20, y 190 on; the message
+// box is 256 units wide, an item's name followed by its suffix on one line.
+TEST_F(LiveItemMenu, EveryItemMenuTextOfTheEpisodeFitsWhereItIsShown) {
+    struct Texts {
+        const char* what;
+        int32_t first;
+        int32_t count;
+        int32_t suffix;  // joined after each text (a message), or -1
+        int32_t width;
+        int32_t height;
+    };
+    const Texts rows[] = {
+        {"document", 1228, ItemDialog::kDocumentRows, -1, 400 - 2 * 8, 240 - 2 * 8},
+        {"item description", 1288, item_ids::kUsableCount, -1, 392 - 20, 232 - 190},
+        {"key item description", 1268, ItemDialog::kKeyRows, -1, 392 - 20, 232 - 190},
+        {"obtained item", 1055, item_ids::kUsableCount, 1151, 256, 24},
+        {"item that cannot be carried", 1055, item_ids::kUsableCount, 1152, 256, 24},
+        {"used item", 1055, item_ids::kUsableCount, 1156, 256, 24},
+        {"obtained key item", 1071, ItemDialog::kKeyRows, 1151, 256, 24},
+        {"obtained document", 1103, ItemDialog::kDocumentRows, 1151, 256, 24},
+    };
     MessageLayout layout;
     layout.SetDrawer(&system.GetTextDrawer());
-    for (int32_t d = 0; d < ItemDialog::kDocumentRows; ++d) {
-        const char16_t* body = GetTextTable().Get(1228 + d);
-        ASSERT_TRUE(layout.SetText(body)) << d;
-        EXPECT_LE(layout.Width(), 400 - 2 * 8) << "document " << d << " is too wide";
-        EXPECT_LE(layout.Height(), 240 - 2 * 8) << "document " << d << " is too long";
+    for (const Texts& row : rows) {
+        for (int32_t id = row.first; id < row.first + row.count; ++id) {
+            std::u16string text = GetTextTable().Get(id);
+            if (row.suffix >= 0) {
+                text += GetTextTable().Get(row.suffix);
+            }
+            ASSERT_TRUE(layout.SetText(text.c_str())) << id;
+            EXPECT_LE(layout.Width(), row.width) << row.what << " " << id;
+            EXPECT_LE(layout.Height(), row.height) << row.what << " " << id;
+        }
     }
 }
 
