@@ -21,6 +21,8 @@ class ScreenSystem;
 class GameFlow final : public ActionScreenFlow {
 public:
     explicit GameFlow(ScreenSystem* system);
+    // A roll still on the screen stack points into the flow: it is detached first.
+    ~GameFlow() override { DetachStaffRoll(); }
     GameFlow(const GameFlow&) = delete;
     GameFlow& operator=(const GameFlow&) = delete;
 
