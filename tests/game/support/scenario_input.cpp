@@ -19,6 +19,8 @@ constexpr Name kNames[] = {
     {"Menu", 46, 0},        {"Use", 30, 0},           {"Run", 57, 0},
     {"Decide", 28, 0},      {"PadLeft", 0, 1u << 21}, {"PadRight", 0, 1u << 20},
     {"PadUp", 0, 1u << 22}, {"PadDown", 0, 1u << 23}, {"PadA", 0, 0x2},
+    {"PadX", 0, 0x1},       {"PadB", 0, 0x4},         {"PadLB", 0, 0x10},
+    {"PadRB", 0, 0x20},     {"Tab", 15, 0},
 };
 
 }  // namespace

@@ -3,7 +3,8 @@
 // A per-frame input table for actor tests. Each row holds for a number of frames and names
 // what is held: the arrow keys "Left" "Right" "Up" "Down", the action keys "Examine"
 // "Light" "Menu" "Use" "Run" and "Decide" of the default key configuration, the pad bits
-// "PadLeft" "PadRight" "PadUp" "PadDown" "PadA" (the pad's decide button), and the left
+// "PadLeft" "PadRight" "PadUp" "PadDown" "PadA" (the pad's decide button), "PadB" (cancel),
+// "PadX" (the menu button), "PadLB" "PadRB" (the shoulders), the "Tab" key, and the left
 // stick as "sx=0.3" and "sy=-0.6". The real keyboard and pad trackers turn the rows into
 // held and newly pressed state, so a key held over several rows is pressed only once.
 
