@@ -367,8 +367,8 @@ TEST_F(Replay, Ending) {
 }
 
 // The whole episode from the first start to slot 3 loaded after the ending and the ending
-// list, twice: each run
-// passes its checkpoints, and both give the same trace and the same sound.
+// list, and a key reassigned from the pause menu, twice: each run passes its checkpoints, and
+// both give the same trace and the same sound.
 TEST_F(Replay, FullEpisode) {
     const Scenario scenario = LoadScenario("full_episode");
     std::vector<RunResult> runs;
@@ -384,6 +384,9 @@ TEST_F(Replay, FullEpisode) {
         CommonData kept;
         ASSERT_EQ(ReadSystemImage(ReadBytes(game / "data/system").data(), kSystemBytes, &kept), 0);
         EXPECT_EQ(kept.bgmVolume, 1.0f - 0.1f);
+        // The lamp's key is Q now (0x10), and the other actions kept theirs.
+        EXPECT_EQ(kept.inputConfig.entries[InputConfig::kKeyActions + 1], 0x10);
+        EXPECT_EQ(kept.inputConfig.entries[InputConfig::kKeyActions], 44);
     }
     ASSERT_EQ(runs[0].trace.size(), runs[1].trace.size());
     for (size_t frame = 0; frame < runs[0].trace.size(); ++frame) {
