@@ -14,7 +14,6 @@
 // folder an earlier run left (a later run then reads the save files the earlier one wrote).
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 
 #include <cstdint>
@@ -28,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/headless_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace replay {
@@ -35,12 +35,6 @@ namespace replay {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-inline fs::path HeadlessTool() {
-    return fs::path(MORVESSA_TEST_BINARY_DIR) / "tools/headless/morvessa-headless";
-}
-inline fs::path DemoResources() {
-    return fs::path(MORVESSA_TEST_BINARY_DIR) / "demo/resource";
-}
 inline fs::path ScenarioFolder(const std::string& name) {
     return fs::path(MORVESSA_TEST_SOURCE_DIR) / "tests/replays" / name;
 }
@@ -135,42 +129,12 @@ inline Scenario LoadScenario(const std::string& name) {
     return scenario;
 }
 
-// One line of the state trace, or the state after the last frame: its rows by name.
-using StateRows = std::map<std::string, std::string>;
-
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-    const uint8_t* At(int x, int y) const { return &rgba[(size_t(y) * width + x) * 4]; }
-};
-
-inline bool ReadPng(const fs::path& path, Picture& picture) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        return false;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    picture.width = int(image.width);
-    picture.height = int(image.height);
-    picture.rgba.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr) != 0;
-}
-
-// Where logical units land in the 960 x 544 picture of the headless window, two-screen
-// layout: 400 x 480 units, the upper screen above the lower, the lower 320 units centred.
-struct Layout {
-    static constexpr double kUnit = 544.0 / 480.0;
-    static int UpperX(double u) { return int((960.0 - 400.0 * kUnit) / 2.0 + u * kUnit); }
-    static int UpperY(double v) { return int(v * kUnit); }
-    static int LowerX(double u) { return int((960.0 - 400.0 * kUnit) / 2.0 + (40.0 + u) * kUnit); }
-    static int LowerY(double v) { return int(272.0 + v * kUnit); }
-};
-
-inline int Brightness(const uint8_t* c) {
-    return c[0] + c[1] + c[2];
-}
+using headlessrun::Brightness;
+using headlessrun::DemoResources;
+using headlessrun::HeadlessTool;
+using headlessrun::Layout;
+using headlessrun::Picture;
+using headlessrun::StateRows;
 
 struct RunResult {
     int status = -1;
@@ -241,17 +205,7 @@ protected:
                 run.state[line.substr(6, eq - 6)] = line.substr(eq + 1);
             }
         }
-        std::istringstream traced(ReadText(trace));
-        while (std::getline(traced, line)) {
-            StateRows rows;
-            std::istringstream fields(line);
-            std::string field;
-            while (fields >> field) {
-                const size_t eq = field.find('=');
-                rows[field.substr(0, eq)] = eq == std::string::npos ? "" : field.substr(eq + 1);
-            }
-            run.trace.push_back(std::move(rows));
-        }
+        run.trace = headlessrun::ParseTrace(ReadText(trace));
         return run;
     }
 
@@ -294,21 +248,15 @@ protected:
 
     // The first frame from `from` on whose row `name` reads `value`; -1 when none does.
     static int FirstFrame(const RunResult& run, const std::string& name, const std::string& value,
-                          size_t from = 0) {
-        for (size_t i = from; i < run.trace.size(); ++i) {
-            const auto it = run.trace[i].find(name);
-            if (it != run.trace[i].end() && it->second == value) {
-                return static_cast<int>(i);
-            }
-        }
-        return -1;
+                          int from = 0) {
+        return headlessrun::FirstFrame(run.trace, name, value, from);
     }
 
     Picture Capture(const Scenario& scenario, int64_t frame) {
         char name[32];
         std::snprintf(name, sizeof name, "frame_%06lld.png", static_cast<long long>(frame));
         Picture picture;
-        EXPECT_TRUE(ReadPng(CaptureFolder(scenario) / name, picture)) << name;
+        EXPECT_TRUE(headlessrun::ReadPng(CaptureFolder(scenario) / name, picture)) << name;
         probed_.push_back(CaptureFolder(scenario) / name);
         return picture;
     }
