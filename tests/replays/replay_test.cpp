@@ -16,6 +16,7 @@
 #include "runtime/trig.h"
 #include "sound/mml_decode.h"
 #include "tests/replays/replay_support.h"
+#include "tests/support/mml_piece.h"
 
 namespace {
 
@@ -449,27 +450,6 @@ TEST_F(Replay, FullEpisode) {
     EXPECT_LT(locked[0], locked[2] + 25);
 }
 
-// The decoder's own rendering of a piece of the demo music (mono samples).
-std::vector<int16_t> RenderPiece(const fs::path& file, size_t samples) {
-    InitializeTrigTables();
-    const Bytes block = ReadBytes(file);
-    std::vector<int16_t> out;
-    SoundSource source;
-    CMmlDecode decoder(&source);
-    if (decoder.Open(block.data(), static_cast<uint32_t>(block.size()))) {
-        while (out.size() < samples) {
-            const int16_t* rendered = decoder.RenderBlock();
-            if (rendered == nullptr) {
-                break;
-            }
-            out.insert(out.end(), rendered, rendered + CMmlDecode::kBlockSamples);
-        }
-    }
-    out.resize(std::min(out.size(), samples));
-    FinalizeTrigTables();
-    return out;
-}
-
 TEST_F(Replay, SoundTest) {
     const fs::path game = Game("game");
     // A record with every ending cleared, so the title offers the sound test.
@@ -519,7 +499,7 @@ TEST_F(Replay, SoundTest) {
 
     // From there on the capture is the track's piece as the decoder renders it, at one gain
     // (the music volume), up to rounding; the decide sound lies over its first frames.
-    const std::vector<int16_t> piece = RenderPiece(
+    const std::vector<int16_t> piece = testsupport::RenderMmlPiece(
         fs::path(MORVESSA_TEST_BINARY_DIR) / "demo-generated/005/bgm_title.mml", left.size());
     int64_t pieceStart = 0;
     while (pieceStart < static_cast<int64_t>(piece.size()) && piece[size_t(pieceStart)] == 0) {

@@ -16,6 +16,7 @@
 #include "platform/audio/audio_output.h"
 #include "runtime/trig.h"
 #include "sound/mml_decode.h"
+#include "tests/support/mml_piece.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -78,26 +79,8 @@ bool ReadCapture(const fs::path& path, Capture& capture) {
 // The title music's piece, rendered by the decoder on its own (its sine voice reads the
 // trig table, which the game builds at start-up).
 std::vector<int16_t> RenderTitlePiece(size_t samples) {
-    InitializeTrigTables();
-    const std::vector<uint8_t> block =
-        ReadFile(fs::path(MORVESSA_TEST_BINARY_DIR) / "demo-generated/005/bgm_title.mml");
-    std::vector<int16_t> out;
-    SoundSource source;
-    CMmlDecode decoder(&source);
-    if (!decoder.Open(block.data(), static_cast<uint32_t>(block.size()))) {
-        FinalizeTrigTables();
-        return out;
-    }
-    while (out.size() < samples) {
-        const int16_t* rendered = decoder.RenderBlock();
-        if (rendered == nullptr) {
-            break;
-        }
-        out.insert(out.end(), rendered, rendered + CMmlDecode::kBlockSamples);
-    }
-    out.resize(std::min(out.size(), samples));
-    FinalizeTrigTables();
-    return out;
+    return testsupport::RenderMmlPiece(
+        fs::path(MORVESSA_TEST_BINARY_DIR) / "demo-generated/005/bgm_title.mml", samples);
 }
 
 int64_t FirstSound(const std::vector<int16_t>& samples, int64_t from = 0) {
