@@ -13,8 +13,6 @@
 #include "game/save/game_save_image.h"
 #include "menus/save_data/common_data.h"
 #include "menus/save_data/save_files.h"
-#include "runtime/trig.h"
-#include "sound/mml_decode.h"
 #include "tests/replays/replay_support.h"
 #include "tests/support/mml_piece.h"
 

@@ -14,8 +14,6 @@
 #include <vector>
 
 #include "platform/audio/audio_output.h"
-#include "runtime/trig.h"
-#include "sound/mml_decode.h"
 #include "tests/support/mml_piece.h"
 #include "tests/support/temp_dir.h"
 
