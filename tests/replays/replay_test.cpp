@@ -73,8 +73,8 @@ GameSaveImage HallOnArrival() {
     return image;
 }
 
-// A later run's save folder: the settings, the slot list and the continue save as given.
-void WriteSaveFolder(const fs::path& game, const CommonData& record, const GameSaveImage& image) {
+// A later run's save folder: the settings and the slot list of the record.
+void WriteRecordFiles(const fs::path& game, const CommonData& record) {
     fs::create_directories(game / "data");
     Bytes system(kSystemBytes);
     BuildSystemImage(record, system.data());
@@ -82,6 +82,11 @@ void WriteSaveFolder(const fs::path& game, const CommonData& record, const GameS
     Bytes list(kSlotListBytes);
     BuildSlotListImage(record, list.data());
     WriteBytes(game / "data/savelist", list.data(), list.size());
+}
+
+// The same with the continue save as given.
+void WriteSaveFolder(const fs::path& game, const CommonData& record, const GameSaveImage& image) {
+    WriteRecordFiles(game, record);
     WriteBytes(game / "data/game10", image.data(), image.size());
 }
 
@@ -453,13 +458,7 @@ TEST_F(Replay, SoundTest) {
     // A record with every ending cleared, so the title offers the sound test.
     CommonData record = DefaultRecord();
     record.bestTimes = {3725000, 4000000, 5000000, 6000000};
-    fs::create_directories(game / "data");
-    Bytes system(kSystemBytes);
-    BuildSystemImage(record, system.data());
-    WriteBytes(game / "data/system", system.data(), system.size());
-    Bytes list(kSlotListBytes);
-    BuildSlotListImage(record, list.data());
-    WriteBytes(game / "data/savelist", list.data(), list.size());
+    WriteRecordFiles(game, record);
 
     const fs::path wav = dir_.path() / "capture.wav";
     const RunResult run = PlayAndCheck("sound_test", game, "--audio-wav '" + wav.string() + "'");
