@@ -53,7 +53,8 @@ void DebugText(const char* format, ...) {
     if (g_debug_sink) {
         g_debug_sink(buffer);
     } else {
-        std::fputs(buffer, stderr);
+        // One message a line on the console.
+        std::fprintf(stderr, "%s\n", buffer);
     }
 }
 
