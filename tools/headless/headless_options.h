@@ -46,9 +46,11 @@ struct HeadlessOptions {
     std::filesystem::path audio_wav;       // empty: no audio capture
     std::vector<SoundCue> sound_cues;      // in the order given
     MessageBoxCue message_box;
-    bool print_state = false;           // state lines after the last frame
-    std::filesystem::path state_trace;  // empty: no trace of the game-flow state
-    bool debug = false;                 // the game's debug switch: F12 opens the debug page
+    bool print_state = false;                   // state lines after the last frame
+    std::filesystem::path state_trace;          // empty: no trace of the game-flow state
+    bool debug = false;                         // the game's debug switch: F12 opens the debug page
+    std::optional<uint32_t> random_input_seed;  // unset: no random input
+    std::set<int64_t> pool_report_frames;       // counts of frames after which pools are shown
     // What the clock service answers; unset: the headless clock's own fixed values.
     std::optional<uint32_t> seed_seconds;
     std::optional<platform::LocalDateTime> local_time;

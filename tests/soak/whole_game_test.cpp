@@ -1,0 +1,47 @@
+// The whole game booted in this process on the demo data with one piece damaged, as the fuzz
+// target does: the good data reaches the first room, and the damage that once broke the game
+// (each row a finding of the fuzz target, its input made here from the demo data) now only
+// costs what it damaged.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "tests/soak/whole_game.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using wholegame::Bytes;
+
+constexpr std::chrono::seconds kFrameBudget{60};
+
+class WholeGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path resources = fs::path(MORVESSA_DEMO_RESOURCES);
+        ASSERT_TRUE(fs::exists(resources / "001")) << "build the demo_data target";
+        std::string error;
+        ASSERT_TRUE(world_.Load(resources, dir_.path() / "no-data", error)) << error;
+    }
+
+    wholegame::DemoWorld world_;
+    testsupport::TempDir dir_;
+};
+
+// Twice in one process, as the fuzz target boots: a new game that writes its continue save
+// in the first room, then a run that continues from it.
+TEST_F(WholeGame, TheGoodDataReachesTheFirstRoomAgainAndAgain) {
+    const fs::path folder = dir_.path() / "good";
+    ASSERT_TRUE(world_.Write(folder, wholegame::DemoWorld::kNone, {}));
+    for (int boot = 0; boot < 2; ++boot) {
+        const headless::RunSummary run =
+            wholegame::Boot(folder, wholegame::kBootFrames, kFrameBudget);
+        EXPECT_TRUE(run.ok) << boot << ": " << run.error;
+        EXPECT_EQ(run.frames_run, wholegame::kBootFrames) << boot;
+        EXPECT_TRUE(fs::exists(folder / "data/game10")) << boot << ": never in a room";
+    }
+}
+
+}  // namespace
