@@ -37,17 +37,18 @@ using Bytes = std::vector<uint8_t>;
 inline constexpr const char* kArchives[] = {"001", "002", "003", "004", "005"};
 inline constexpr int kArchiveCount = 5;
 
-// Logos skipped with Return, "Continue" (or "New game" without a save) taken on the title,
-// the opening skipped if it plays: the first room stands by the last frame.
+// Logos skipped and notice boxes answered with Return, "Continue" (or "New game" without a
+// save) taken on the title, the opening skipped if it plays: the first room stands by the
+// last frame, also after a notice at boot.
 inline constexpr const char* kBootTimeline =
     "20 key RETURN down\n21 key RETURN up\n"
     "60 key RETURN down\n61 key RETURN up\n"
     "100 key RETURN down\n101 key RETURN up\n"
     "160 key RETURN down\n161 key RETURN up\n"
-    "250 key ESCAPE down\n251 key ESCAPE up\n"
-    "260 key ESCAPE down\n261 key ESCAPE up\n";
-// Frames of the boot: the first room stands from about frame 290.
-inline constexpr int64_t kBootFrames = 340;
+    "260 key RETURN down\n261 key RETURN up\n"
+    "330 key ESCAPE down\n331 key ESCAPE up\n"
+    "340 key ESCAPE down\n341 key ESCAPE up\n";
+inline constexpr int64_t kBootFrames = 420;
 
 inline Bytes ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -252,9 +253,11 @@ private:
 };
 
 // Boots the game in `folder` for `frames` frames on the boot timeline (written next to the
-// folder) and gives what the run says of itself.
+// folder) and gives what the run says of itself; with `stateTrace`, the state rows of every
+// frame go there.
 inline headless::RunSummary Boot(const fs::path& folder, int64_t frames,
-                                 std::chrono::seconds frameBudget) {
+                                 std::chrono::seconds frameBudget,
+                                 const fs::path& stateTrace = {}) {
     const fs::path timeline = folder.parent_path() / (folder.filename().string() + ".timeline");
     WriteBytes(timeline, std::span(reinterpret_cast<const uint8_t*>(kBootTimeline),
                                    std::char_traits<char>::length(kBootTimeline)));
@@ -262,6 +265,7 @@ inline headless::RunSummary Boot(const fs::path& folder, int64_t frames,
     options.frames = frames;
     options.working_folder = folder;
     options.input_timeline = timeline;
+    options.state_trace = stateTrace;
     std::vector<std::unique_ptr<headless::RunExtension>> extra;
     extra.push_back(std::make_unique<FrameBudget>(frameBudget));
     return headless::RunHeadless(options, std::move(extra));

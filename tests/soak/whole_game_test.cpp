@@ -44,4 +44,22 @@ TEST_F(WholeGame, TheGoodDataReachesTheFirstRoomAgainAndAgain) {
     }
 }
 
+// "data" taken by a file: the game tells the player at boot, plays on to the first room
+// (whose continue save can't be written) and leaves the file as it was.
+TEST_F(WholeGame, ADataFolderThatIsAFileIsToldAndLeftWhole) {
+    const fs::path folder = dir_.path() / "file";
+    ASSERT_TRUE(world_.Write(folder, wholegame::DemoWorld::kNone, {}));
+    const Bytes notAFolder = {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'l', 'd', 'e', 'r'};
+    ASSERT_TRUE(wholegame::WriteBytes(folder / "data", notAFolder));
+    const fs::path trace = dir_.path() / "file.trace";
+    const headless::RunSummary run =
+        wholegame::Boot(folder, wholegame::kBootFrames, kFrameBudget, trace);
+    EXPECT_TRUE(run.ok) << run.error;
+    EXPECT_EQ(wholegame::ReadBytes(folder / "data"), notAFolder);
+    const Bytes rows = wholegame::ReadBytes(trace);
+    const std::string states(rows.begin(), rows.end());
+    EXPECT_NE(states.find("screen.top=MessageBoxScreen"), std::string::npos);
+    EXPECT_NE(states.find("game.field=field4b"), std::string::npos) << "never in the first room";
+}
+
 }  // namespace

@@ -48,9 +48,9 @@ public:
         const int64_t run = frame + 1;
         if (counts_.contains(run)) {
             WritePools(run);
-        }
-        if (run == frames_) {
-            WriteEnd();
+            WriteLive();
+        } else if (run == frames_) {
+            WriteLive();
         }
     }
 
@@ -77,7 +77,7 @@ private:
         out_.flush();
     }
 
-    void WriteEnd() {
+    void WriteLive() {
         out_ << "live sprite_projects=" << ss::ResourceManager::GetInstance().Count()
              << " gl_textures=" << LiveGlTextureCount()
              << " sound_resources=" << CSoundResourceManager::GetInstance().Count() << "\n";

@@ -25,11 +25,11 @@ private:
 
 // The --pool-report option: after the chosen counts of frames, one block of lines
 //   pool-report frames=N
-//   pool NAME in_use=BYTES peak=BYTES size=BYTES
-// (one line for each of the ten pools), and after the last frame, before the shutdown,
+//   pool NAME in_use=BYTES peak=BYTES size=BYTES      (one for each of the ten pools)
 //   live sprite_projects=N gl_textures=N sound_resources=N
-//   frame_ms count=N p50=F p90=F p99=F p999=F max=F
-// to `out`. A peak that stays put between two reports is memory that did not grow.
+//   frame_ms count=N p50=F p90=F p99=F p999=F max=F   (the frames so far)
+// to `out`; the last two lines also after the last frame, before the shutdown, when that is
+// no chosen count. A peak that stays put between two reports is memory that did not grow.
 std::unique_ptr<RunExtension> MakePoolReportRun(const HeadlessOptions& options, std::ostream& out);
 
 }  // namespace headless

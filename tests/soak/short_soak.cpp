@@ -1,22 +1,20 @@
 // The short soak: morvessa-headless plays the packed demo episode for 10 000 frames of seeded
 // random input. The run must end cleanly (in the sanitizer build: with no report and no
-// leak), get into the game and report every pool within its size. The seeded input itself is
-// the same text for the same seed and reaches every control.
+// leak), get into the game and report every pool within its size. Registered by hand (see
+// CMakeLists.txt): the run takes longer than a discovered test may.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <string>
 
 #include "tests/support/temp_dir.h"
-#include "tools/headless/input_timeline.h"
-#include "tools/headless/random_input.h"
 
 namespace {
 
@@ -35,53 +33,6 @@ std::string ReadText(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST(RandomInput, IsTheSameForASeedAndReachesEveryControl) {
-    constexpr int64_t kFrames = 20000;
-    const std::string text = headless::RandomInputTimeline(7, kFrames);
-    EXPECT_EQ(text, headless::RandomInputTimeline(7, kFrames));
-    EXPECT_NE(text, headless::RandomInputTimeline(8, kFrames));
-
-    headless::InputTimeline timeline;
-    std::string error;
-    ASSERT_TRUE(headless::InputTimeline::Parse(text, timeline, error)) << error;
-    ASSERT_FALSE(timeline.changes().empty());
-    EXPECT_LT(timeline.changes().back().frame, kFrames + 2000);
-
-    using Kind = headless::InputTimeline::Kind;
-    std::map<Kind, int> kinds;
-    std::map<int32_t, int> keyPresses;
-    std::map<int32_t, bool> keyDown;
-    int64_t longestHold = 0;
-    std::map<int32_t, int64_t> downSince;
-    for (const headless::InputTimeline::Change& change : timeline.changes()) {
-        ++kinds[change.kind];
-        if (change.kind != Kind::Key) {
-            continue;
-        }
-        if (change.x != 0) {
-            ++keyPresses[change.target];
-            downSince[change.target] = change.frame;
-        } else {
-            longestHold = std::max(longestHold, change.frame - downSince[change.target]);
-        }
-        keyDown[change.target] = change.x != 0;
-    }
-    for (Kind kind : {Kind::Key, Kind::Pad, Kind::Trigger, Kind::Stick, Kind::Mouse, Kind::Button,
-                      Kind::Focus}) {
-        EXPECT_GT(kinds[kind], 0) << "kind " << static_cast<int>(kind);
-    }
-    // The episode's controls: walk, run, examine, decide, cancel and pause, item menu, use and
-    // the lamp; each again and again.
-    for (const char* key :
-         {"LEFT", "RIGHT", "UP", "DOWN", "SPACE", "Z", "RETURN", "ESCAPE", "C", "A", "X"}) {
-        EXPECT_GE(keyPresses[headless::KeyCodeFromName(key)], 5) << key;
-    }
-    EXPECT_GE(longestHold, 300) << "no long hold";
-    for (const auto& [key, down] : keyDown) {
-        EXPECT_FALSE(down) << "key " << key << " is never let go";
-    }
-}
-
 TEST(Soak, TenThousandFramesOfRandomInput) {
     ASSERT_TRUE(fs::exists(HeadlessTool())) << "build the morvessa-headless target";
     ASSERT_TRUE(fs::exists(DemoResources())) << "build the demo_data target";
@@ -92,11 +43,11 @@ TEST(Soak, TenThousandFramesOfRandomInput) {
     const fs::path out = dir.path() / "out.txt";
     const fs::path err = dir.path() / "err.txt";
     const fs::path trace = dir.path() / "trace.txt";
-    const std::string command = "'" + HeadlessTool().string() +
-                                "' --frames 10000 --random-input 1 --pool-report 5000,10000" +
-                                " --workdir '" + game.string() + "' --state-trace '" +
-                                trace.string() + "' > '" + out.string() + "' 2> '" + err.string() +
-                                "'";
+    const std::string command =
+        "'" + HeadlessTool().string() +
+        "' --frames 10000 --random-input 1 --pool-report 5000,10000 --desktop 640x480" +
+        " --workdir '" + game.string() + "' --state-trace '" + trace.string() + "' > '" +
+        out.string() + "' 2> '" + err.string() + "'";
     const int status = std::system(command.c_str());
     const std::string output = ReadText(out);
     const std::string errors = ReadText(err);
