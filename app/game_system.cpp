@@ -11,6 +11,7 @@
 #include "render/font_map.h"
 #include "render/graphic.h"
 #include "render/render_context.h"
+#include "render/sprite/resource_manager.h"
 #include "render/texture.h"
 #include "runtime/achievements.h"
 #include "runtime/application.h"
@@ -241,7 +242,10 @@ void ReleaseSoundResourcesStep() {
 void ReleaseFontMapStep() {
     GetFontMap().Release();
 }
+// The sprite projects a screen still lists go with the other textures, while GL and the
+// pools are there: the manager itself only dies at exit, after the pools.
 void ClearTexturesStep() {
+    ss::ResourceManager::GetInstance().ReleaseAll();
     CTextureManager::GetInstance().Clear();
 }
 void ShutdownGraphicStep() {

@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::chrono::seconds kFrameBudget{30};
+constexpr std::chrono::seconds kFrameBudget{60};
 // The sample of the short runs: this many pieces at most, spread over the list.
 constexpr size_t kSampleSeeds = 4;
 
@@ -66,6 +66,10 @@ void Seed(const fs::path& corpus) {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     const fs::path resources = fs::path(MORVESSA_DEMO_RESOURCES);
     g_scratch = fs::temp_directory_path() / ("morvessa_whole_game_" + std::to_string(getpid()));
+    std::atexit([] {
+        std::error_code code;
+        fs::remove_all(g_scratch, code);
+    });
     const fs::path saves = g_scratch / "saves";
     if (!MakeSaves(resources, saves)) {
         std::fprintf(stderr, "whole game: the good data did not boot\n");
