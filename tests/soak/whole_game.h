@@ -9,7 +9,11 @@
 // Input bytes: a two-byte little-endian selector (taken modulo the number of pieces), then
 // the piece's new bytes.
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
+
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -269,6 +273,30 @@ inline headless::RunSummary Boot(const fs::path& folder, int64_t frames,
     std::vector<std::unique_ptr<headless::RunExtension>> extra;
     extra.push_back(std::make_unique<FrameBudget>(frameBudget));
     return headless::RunHeadless(options, std::move(extra));
+}
+
+// The same in a child process, which ends as the program does (the leak checker of the
+// sanitizer build runs at its exit): true when the boot ran every frame and the child ended
+// cleanly. The game keeps its screens until the process ends, so boots in one process, as
+// the fuzz target makes them, leave the earlier boots' screens behind.
+inline bool BootInChild(const fs::path& folder, int64_t frames, std::chrono::seconds frameBudget,
+                        const fs::path& stateTrace = {}) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) {
+        return false;
+    }
+    if (child == 0) {
+        const headless::RunSummary run = Boot(folder, frames, frameBudget, stateTrace);
+        if (!run.ok) {
+            std::fprintf(stderr, "whole game: %s\n", run.error.c_str());
+        }
+        std::exit(run.ok && run.frames_run == frames ? 0 : 1);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // The pieces' selector and bytes of one input.

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/soak/whole_game.h"
 
@@ -63,7 +64,20 @@ void Seed(const fs::path& corpus) {
 
 }  // namespace
 
+// For the same reason no leak check at exit either.
+extern "C" int __lsan_is_turned_off() {
+    return 1;
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    // The game keeps its screens until the process ends, so every boot after the first
+    // leaves the last one's behind: no finding. The soak checks leaks of a real run.
+    static std::vector<char*> args(*argv, *argv + *argc);
+    static char noLeaks[] = "-detect_leaks=0";
+    args.push_back(noLeaks);
+    args.push_back(nullptr);
+    *argc = static_cast<int>(args.size()) - 1;
+    *argv = args.data();
     const fs::path resources = fs::path(MORVESSA_DEMO_RESOURCES);
     g_scratch = fs::temp_directory_path() / ("morvessa_whole_game_" + std::to_string(getpid()));
     std::atexit([] {

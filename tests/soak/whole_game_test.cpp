@@ -30,16 +30,13 @@ protected:
     testsupport::TempDir dir_;
 };
 
-// Twice in one process, as the fuzz target boots: a new game that writes its continue save
-// in the first room, then a run that continues from it.
-TEST_F(WholeGame, TheGoodDataReachesTheFirstRoomAgainAndAgain) {
+// A new game that writes its continue save in the first room, then a run that continues
+// from it; each ends as the program does.
+TEST_F(WholeGame, TheGoodDataReachesTheFirstRoomOnANewGameAndOnContinue) {
     const fs::path folder = dir_.path() / "good";
     ASSERT_TRUE(world_.Write(folder, wholegame::DemoWorld::kNone, {}));
     for (int boot = 0; boot < 2; ++boot) {
-        const headless::RunSummary run =
-            wholegame::Boot(folder, wholegame::kBootFrames, kFrameBudget);
-        EXPECT_TRUE(run.ok) << boot << ": " << run.error;
-        EXPECT_EQ(run.frames_run, wholegame::kBootFrames) << boot;
+        EXPECT_TRUE(wholegame::BootInChild(folder, wholegame::kBootFrames, kFrameBudget)) << boot;
         EXPECT_TRUE(fs::exists(folder / "data/game10")) << boot << ": never in a room";
     }
 }
@@ -52,9 +49,7 @@ TEST_F(WholeGame, ADataFolderThatIsAFileIsToldAndLeftWhole) {
     const Bytes notAFolder = {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'l', 'd', 'e', 'r'};
     ASSERT_TRUE(wholegame::WriteBytes(folder / "data", notAFolder));
     const fs::path trace = dir_.path() / "file.trace";
-    const headless::RunSummary run =
-        wholegame::Boot(folder, wholegame::kBootFrames, kFrameBudget, trace);
-    EXPECT_TRUE(run.ok) << run.error;
+    EXPECT_TRUE(wholegame::BootInChild(folder, wholegame::kBootFrames, kFrameBudget, trace));
     EXPECT_EQ(wholegame::ReadBytes(folder / "data"), notAFolder);
     const Bytes rows = wholegame::ReadBytes(trace);
     const std::string states(rows.begin(), rows.end());
