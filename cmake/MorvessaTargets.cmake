@@ -100,12 +100,16 @@ function(morvessa_test_name out prefix src label)
     set(${out} ${name}_${stem} PARENT_SCOPE)
 endfunction()
 
-# morvessa_add_tests(LABEL label [LIBS l...])
+# morvessa_add_tests(LABEL label [LIBS l...] [FUZZ_TIMEOUT seconds])
 # In a tests/<folder>/CMakeLists.txt: every *_test.cpp below the folder becomes one GoogleTest
 # executable, every *_bench.cpp a benchmark executable and every *_fuzz.cpp a libFuzzer
-# target. tests/CMakeLists.txt refuses a tree where some such file is registered by no folder.
+# target, whose inputs each have FUZZ_TIMEOUT seconds (default 10) before they count as a
+# hang. tests/CMakeLists.txt refuses a tree where some such file is registered by no folder.
 function(morvessa_add_tests)
-    cmake_parse_arguments(ARG "" "LABEL" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "LABEL;FUZZ_TIMEOUT" "LIBS" ${ARGN})
+    if(NOT ARG_FUZZ_TIMEOUT)
+        set(ARG_FUZZ_TIMEOUT 10)
+    endif()
     morvessa_test_sources(tests "_test.cpp")
     morvessa_test_sources(benches "_bench.cpp")
     morvessa_test_sources(fuzzers "_fuzz.cpp")
@@ -150,7 +154,8 @@ function(morvessa_add_tests)
             set(corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus_${stem})
             file(MAKE_DIRECTORY ${corpus})
             add_test(NAME ${exe}
-                     COMMAND ${exe} -max_total_time=${MORVESSA_FUZZ_SECONDS} -timeout=10
+                     COMMAND ${exe} -max_total_time=${MORVESSA_FUZZ_SECONDS}
+                             -timeout=${ARG_FUZZ_TIMEOUT}
                              -rss_limit_mb=2048 ${corpus})
             set_tests_properties(${exe} PROPERTIES LABELS "fuzz;${ARG_LABEL}" TIMEOUT 600)
         endforeach()

@@ -139,7 +139,13 @@ bool FromGxt(STexture& texture, const GxtImageInfo& gxt, const uint8_t* data, si
     return true;
 }
 
+int64_t g_liveGlTextures = 0;
+
 }  // namespace
+
+int64_t LiveGlTextureCount() {
+    return g_liveGlTextures;
+}
 
 STextureBase::STextureBase()
     : sampler{GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_LINEAR, GL_LINEAR, 0},
@@ -151,6 +157,7 @@ void STextureBase::Upload() {
     GLuint name = 0;
     glapi::GenTextures(1, &name);
     glName = int(name);
+    ++g_liveGlTextures;
     glapi::BindTexture(GL_TEXTURE_2D, name);
     glapi::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glapi::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -180,6 +187,7 @@ void STextureBase::Release() {
         const GLuint name = GLuint(glName);
         glapi::DeleteTextures(1, &name);
         glName = -1;
+        --g_liveGlTextures;
     }
     format = 0;
     type = GL_UNSIGNED_BYTE;

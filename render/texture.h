@@ -95,6 +95,10 @@ public:
 // "." stays as it is.
 std::u16string TextureEntryName(const char16_t* name);
 
+// GL textures made by Upload and not yet deleted by Release: long runs watch it for growth.
+// Game thread only.
+int64_t LiveGlTextureCount();
+
 // The textures made from memory, shared by their CRCs (font pages). Game thread only.
 class CTextureManager : public CSingleton<CTextureManager> {
 public:

@@ -207,6 +207,13 @@ const std::vector<OptionRow>& Rows() {
              o.debug = true;
              return true;
          }},
+        {"--random-input", "SEED", "plays seeded random input (keys, pad, stick, pointer)",
+         [](std::string_view v, HeadlessOptions& o) { return ParseSeed(v, o.random_input_seed); }},
+        {"--pool-report", "LIST",
+         "pool peaks after these counts of frames, e.g. 10000,100000; live resources at the end",
+         [](std::string_view v, HeadlessOptions& o) {
+             return ParseFrameList(v, o.pool_report_frames);
+         }},
         {"--help", "", "this text",
          [](std::string_view, HeadlessOptions& o) {
              o.help = true;

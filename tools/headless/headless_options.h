@@ -49,9 +49,11 @@ struct HeadlessOptions {
     bool print_state = false;  // state lines after the last frame
     // Only the captured frames and the few before each are drawn.
     bool draw_captures_only = false;
-    std::filesystem::path state_trace;  // empty: no trace of the game-flow state
-    std::filesystem::path frame_times;  // empty: no record of the frames' wall times
-    bool debug = false;                 // the game's debug switch: F12 opens the debug page
+    std::filesystem::path state_trace;          // empty: no trace of the game-flow state
+    std::filesystem::path frame_times;          // empty: no record of the frames' wall times
+    bool debug = false;                         // the game's debug switch: F12 opens the debug page
+    std::optional<uint32_t> random_input_seed;  // unset: no random input
+    std::set<int64_t> pool_report_frames;       // counts of frames after which pools are shown
     // What the clock service answers; unset: the headless clock's own fixed values.
     std::optional<uint32_t> seed_seconds;
     std::optional<platform::LocalDateTime> local_time;

@@ -16,6 +16,8 @@
 #include "tools/headless/frame_times.h"
 #include "tools/headless/input_timeline.h"
 #include "tools/headless/message_box_cue.h"
+#include "tools/headless/pool_report.h"
+#include "tools/headless/random_input.h"
 #include "tools/headless/sound_cues.h"
 #include "tools/headless/state_report.h"
 
@@ -210,13 +212,27 @@ std::vector<std::unique_ptr<RunExtension>> MakeExtensions(const HeadlessOptions&
     if (auto times = MakeFrameTimesRun(options)) {
         extensions.push_back(std::move(times));
     }
+    if (auto random = MakeRandomInputRun(options)) {
+        extensions.push_back(std::move(random));
+    }
+    if (auto pools = MakePoolReportRun(options, std::cout)) {
+        extensions.push_back(std::move(pools));
+    }
     // ---- Modules of further options: one line each, here. ----
     return extensions;
 }
 
 RunSummary RunHeadless(const HeadlessOptions& options) {
+    return RunHeadless(options, {});
+}
+
+RunSummary RunHeadless(const HeadlessOptions& options,
+                       std::vector<std::unique_ptr<RunExtension>> extra) {
     RunSummary summary;
     std::vector<std::unique_ptr<RunExtension>> extensions = MakeExtensions(options);
+    for (auto& extension : extra) {
+        extensions.push_back(std::move(extension));
+    }
     if (!options.capture_frames.empty()) {
         // Relative to where the tool was started, not to the game's working folder.
         extensions.push_back(std::make_unique<FrameCapture>(

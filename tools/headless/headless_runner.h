@@ -42,5 +42,9 @@ std::vector<std::unique_ptr<RunExtension>> MakeExtensions(const HeadlessOptions&
 // Runs the program on the headless back end for options.frames frames in the working folder,
 // then closes it through its own close question (answered Yes), so the full shutdown runs.
 RunSummary RunHeadless(const HeadlessOptions& options);
+// The same with extensions of the caller's own after those of the options (in-process runs
+// of tests and fuzz targets).
+RunSummary RunHeadless(const HeadlessOptions& options,
+                       std::vector<std::unique_ptr<RunExtension>> extra);
 
 }  // namespace headless

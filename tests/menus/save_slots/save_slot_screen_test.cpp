@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
+#include <cerrno>
+#include <string>
 #include <vector>
 
 #include "game/save/game_save_image.h"
+#include "menus/options/menu_support.h"
 #include "menus/save_data/save_files.h"
 #include "menus/save_slots/save_slot_game.h"
 #include "menus/save_slots/select_list_save_slot.h"
@@ -278,5 +283,101 @@ TEST_F(SaveSlotScreenTest, ScrollMarksFollowTheFirstVisibleRow) {
         EXPECT_EQ(screen->ShowsDownMark(), c.down) << c.focus;
     }
 }
+
+// The disk as a save sees it when it goes bad: a full disk fails the writes, a read-only
+// folder refuses to make the new version; none while `failing` is false.
+class BadDisk : public DurableFileSystem {
+public:
+    explicit BadDisk(int error) : error_(error) {}
+    int Open(const char* path, int flags, mode_t mode) override {
+        if (failing && error_ == EROFS && (flags & O_CREAT) != 0) {
+            errno = EROFS;
+            return -1;
+        }
+        return DurableFileSystem::Open(path, flags, mode);
+    }
+    ssize_t Write(int fd, const void* data, size_t size) override {
+        if (failing && error_ == ENOSPC) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return DurableFileSystem::Write(fd, data, size);
+    }
+    bool failing = true;
+
+private:
+    int error_;
+};
+
+struct DiskFault {
+    const char* name;
+    int error;          // injected into the file service; 0: none
+    bool folderIsFile;  // the save folder's name is taken by a file
+};
+
+class SaveSlotDiskFault : public SaveSlotScreenTest,
+                          public ::testing::WithParamInterface<DiskFault> {};
+
+// Every save attempt on the bad disk tells the player, the files already there stay whole,
+// and the screen takes the next attempt; once the disk is good again that attempt is saved.
+TEST_P(SaveSlotDiskFault, TellsThePlayerKeepsTheOldFilesAndPlayGoesOn) {
+    const DiskFault fault = GetParam();
+    const std::filesystem::path folder = dir.path() / "data";
+    const savetest::Bytes oldGame(kGameImageBytes, 0x33);
+    const savetest::Bytes oldList(kSlotListBytes, 0x44);
+    if (fault.folderIsFile) {
+        savetest::WriteFile(folder, oldList);
+    } else {
+        std::filesystem::create_directories(folder);
+        savetest::WriteFile(folder / "game2", oldGame);
+        savetest::WriteFile(folder / "savelist", oldList);
+    }
+    BadDisk disk(fault.error);
+    Record().SetFolder(SaveFolder(
+        folder.u16string(), fault.error != 0 ? static_cast<DurableFileSystem*>(&disk) : &files,
+        [this](uint32_t) { ++pauseSteps; }));
+    Record().summaries[2].stamp = 2501010000u;
+    Record().summaries[2].area = 1;
+
+    SaveSlotScreen* screen = Open(SaveSlotScreen::kSaveMode);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Decide(screen, 2);
+        Frame();
+        Answer(true);
+        ASSERT_GT(FramesUntil([&] { return screen->State() == SaveSlotScreen::kSaved; }), 0);
+        Frame();
+        EXPECT_EQ(TopMessage(), Id(kTextGameSaveFailed)) << attempt;
+        EXPECT_EQ(Record().summaries[2].stamp, 2501010000u);
+        if (fault.folderIsFile) {
+            EXPECT_EQ(savetest::ReadFile(folder), oldList);
+        } else {
+            EXPECT_EQ(savetest::ReadFile(folder / "game2"), oldGame);
+            EXPECT_EQ(savetest::ReadFile(folder / "savelist"), oldList);
+            EXPECT_FALSE(std::filesystem::exists(folder / "game2.tmp"));
+        }
+        Confirm();
+        ASSERT_EQ(screen->State(), SaveSlotScreen::kChoose);
+    }
+    if (fault.error == 0) {
+        return;
+    }
+    disk.failing = false;
+    Decide(screen, 2);
+    Frame();
+    Answer(true);
+    ASSERT_GT(FramesUntil([&] { return screen->State() == SaveSlotScreen::kSaved; }), 0);
+    Frame();
+    EXPECT_EQ(TopMessage(), Id(SaveSlotScreen::kSavedText));
+    EXPECT_EQ(savetest::ReadFile(folder / "game2"), game.image);
+    EXPECT_EQ(Record().summaries[2].stamp, 2612170905u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SaveSlotDiskFault,
+                         ::testing::Values(DiskFault{"FullDisk", ENOSPC, false},
+                                           DiskFault{"ReadOnlyFolder", EROFS, false},
+                                           DiskFault{"FolderIsAFile", 0, true}),
+                         [](const ::testing::TestParamInfo<DiskFault>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
