@@ -14,18 +14,25 @@
 #include <regex>
 #include <string>
 
+#include "tests/support/headless_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path HeadlessTool() {
-    return fs::path(MORVESSA_TEST_BINARY_DIR) / "tools/headless/morvessa-headless";
-}
+using headlessrun::DemoResources;
+using headlessrun::HeadlessTool;
 
-fs::path DemoResources() {
-    return fs::path(MORVESSA_TEST_BINARY_DIR) / "demo/resource";
+// The software renderer makes a drawn frame of a room cost a hundred times an undrawn one, so
+// the soak draws every 500th frame (and the two before it) and plays the rest undrawn: the
+// drawing paths still run all through the run, and the run fits in the suite.
+std::string DrawnFrames() {
+    std::string frames;
+    for (int frame = 499; frame < 10000; frame += 500) {
+        frames += (frames.empty() ? "" : ",") + std::to_string(frame);
+    }
+    return frames;
 }
 
 std::string ReadText(const fs::path& path) {
@@ -40,14 +47,16 @@ TEST(Soak, TenThousandFramesOfRandomInput) {
     const fs::path game = dir.path() / "game";
     fs::create_directories(game);
     fs::copy(DemoResources(), game / "resource", fs::copy_options::recursive);
+    fs::create_directories(dir.path() / "frames");
     const fs::path out = dir.path() / "out.txt";
     const fs::path err = dir.path() / "err.txt";
     const fs::path trace = dir.path() / "trace.txt";
     const std::string command =
         "'" + HeadlessTool().string() +
         "' --frames 10000 --random-input 1 --pool-report 5000,10000 --desktop 640x480" +
-        " --workdir '" + game.string() + "' --state-trace '" + trace.string() + "' > '" +
-        out.string() + "' 2> '" + err.string() + "'";
+        " --draw-captures-only --capture " + DrawnFrames() + " --capture-dir '" +
+        (dir.path() / "frames").string() + "' --workdir '" + game.string() + "' --state-trace '" +
+        trace.string() + "' > '" + out.string() + "' 2> '" + err.string() + "'";
     const int status = std::system(command.c_str());
     const std::string output = ReadText(out);
     const std::string errors = ReadText(err);
