@@ -53,8 +53,7 @@ void DebugText(const char* format, ...) {
     if (g_debug_sink) {
         g_debug_sink(buffer);
     } else {
-        // One message a line on the console.
-        std::fprintf(stderr, "%s\n", buffer);
+        std::fputs(buffer, stderr);
     }
 }
 
