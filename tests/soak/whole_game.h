@@ -258,7 +258,8 @@ private:
 
 // Boots the game in `folder` for `frames` frames on the boot timeline (written next to the
 // folder) and gives what the run says of itself; with `stateTrace`, the state rows of every
-// frame go there.
+// frame go there. Only the last frames are drawn (a drawn frame costs the software renderer a
+// hundred undrawn ones), enough for every texture and model in view to reach the device.
 inline headless::RunSummary Boot(const fs::path& folder, int64_t frames,
                                  std::chrono::seconds frameBudget,
                                  const fs::path& stateTrace = {}) {
@@ -270,6 +271,10 @@ inline headless::RunSummary Boot(const fs::path& folder, int64_t frames,
     options.working_folder = folder;
     options.input_timeline = timeline;
     options.state_trace = stateTrace;
+    options.draw_captures_only = true;
+    options.capture_frames = {frames - 1};
+    options.capture_folder = folder.parent_path() / (folder.filename().string() + ".frames");
+    fs::create_directories(options.capture_folder);
     std::vector<std::unique_ptr<headless::RunExtension>> extra;
     extra.push_back(std::make_unique<FrameBudget>(frameBudget));
     return headless::RunHeadless(options, std::move(extra));
@@ -277,8 +282,7 @@ inline headless::RunSummary Boot(const fs::path& folder, int64_t frames,
 
 // The same in a child process, which ends as the program does (the leak checker of the
 // sanitizer build runs at its exit): true when the boot ran every frame and the child ended
-// cleanly. The game keeps its screens until the process ends, so boots in one process, as
-// the fuzz target makes them, leave the earlier boots' screens behind.
+// cleanly.
 inline bool BootInChild(const fs::path& folder, int64_t frames, std::chrono::seconds frameBudget,
                         const fs::path& stateTrace = {}) {
     std::fflush(nullptr);

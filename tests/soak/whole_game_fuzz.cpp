@@ -70,8 +70,8 @@ extern "C" int __lsan_is_turned_off() {
 }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    // The game keeps its screens until the process ends, so every boot after the first
-    // leaves the last one's behind: no finding. The soak checks leaks of a real run.
+    // Many boots share this process, and a process's exit is where leaks show: the soak and
+    // the whole-game test check those of a real run.
     static std::vector<char*> args(*argv, *argv + *argc);
     static char noLeaks[] = "-detect_leaks=0";
     args.push_back(noLeaks);
