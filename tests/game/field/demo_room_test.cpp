@@ -13,6 +13,7 @@
 #include "render/graphic.h"
 #include "render/render_context.h"
 #include "runtime/loader_queue.h"
+#include "tests/game/field/field_scene.h"
 #include "tests/render/render_fixture.h"
 
 namespace {
@@ -40,32 +41,7 @@ protected:
     }
 
     // One upper-screen frame of the field, drawn over the whole surface.
-    void Draw() {
-        RenderContext& context = GetRenderContext();
-        glapi::Viewport(0, 0, rendertest::kSurfaceWidth, rendertest::kSurfaceHeight);
-        glapi::ClearColor(0, 0, 0, 1);
-        ClearBuffers(3);
-        UseFieldShader();
-        // The in-game screen's scene state: depth test and writes on, back faces culled.
-        CGraphic::GetInstance().SetDepthState(GL_LESS, true, true);
-        glapi::Enable(GL_CULL_FACE);
-        context.SetScreen(0);
-        context.model.SetIdentity();
-        context.SetLightingMode(1);
-        context.UploadLightingFlag();
-        context.SetContrast(2, 0, 0, 0);
-        camera.snap = true;
-        camera.Update({0, 10, 0}, {0, 16, -66});
-        camera.BuildMatrices();
-        camera.Upload();
-        lights.UploadView(camera.view);
-        lights.SetEnables(false, true);
-        field.DrawObjects(context);
-        field.DrawMeshes(context);
-        field.DrawFrontMeshes(context);
-        glapi::Disable(GL_CULL_FACE);
-        glapi::Finish();
-    }
+    void Draw() { fieldtest::DrawFieldScene(field, camera, lights, {0, 10, 0}, {0, 16, -66}); }
 
     // The surface pixel of a world point (the upper screen spans the whole surface).
     void PixelOf(const Vector3& world, int* x, int* y) {

@@ -17,6 +17,7 @@
 #include "render/graphic.h"
 #include "render/render_context.h"
 #include "runtime/loader_queue.h"
+#include "tests/game/field/field_scene.h"
 #include "tests/render/render_fixture.h"
 
 namespace {
@@ -62,30 +63,8 @@ protected:
 
     // One upper-screen frame with the camera where the player's camera would be.
     void Draw(ActionField* field, float x, float y) {
-        RenderContext& context = GetRenderContext();
-        glapi::Viewport(0, 0, rendertest::kSurfaceWidth, rendertest::kSurfaceHeight);
         // A colour no room paints: where it shows, the scenery has a hole.
-        glapi::ClearColor(1, 0, 1, 1);
-        ClearBuffers(3);
-        UseFieldShader();
-        CGraphic::GetInstance().SetDepthState(GL_LESS, true, true);
-        glapi::Enable(GL_CULL_FACE);
-        context.SetScreen(0);
-        context.model.SetIdentity();
-        context.SetLightingMode(1);
-        context.UploadLightingFlag();
-        context.SetContrast(2, 0, 0, 0);
-        camera.snap = true;
-        camera.Update({x, y, 0}, {x, y + 6, -66});
-        camera.BuildMatrices();
-        camera.Upload();
-        lights.UploadView(camera.view);
-        lights.SetEnables(false, true);
-        field->DrawObjects(context);
-        field->DrawMeshes(context);
-        field->DrawFrontMeshes(context);
-        glapi::Disable(GL_CULL_FACE);
-        glapi::Finish();
+        fieldtest::DrawFieldScene(*field, camera, lights, {x, y, 0}, {x, y + 6, -66}, {1, 0, 1});
     }
 
     CameraManager camera;
